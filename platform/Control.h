@@ -1,0 +1,71 @@
+// TControl: a component with a native window of its own, a place and size
+// inside its parent, a tab order and child controls. The common part keeps
+// every value; a backend only mirrors them into native calls once the
+// handle exists (the Do… members, defined in <backend>/Control.cpp and in
+// each control's backend file).
+#pragma once
+
+#include "platform/Component.h"
+
+#include <vector>
+
+// What a backend keeps for one control; each backend defines it in its own
+// native.h. The common part only holds the pointer.
+struct TNativeControl;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  // Destroys the child controls, then the native window.
+  ~TControl() override;
+
+  TControl* Parent() const { return FParent; }
+  void SetParent(TControl* AParent);
+  // Children in the order they were parented.
+  const std::vector<TControl*>& Controls() const { return FControls; }
+  // Children that take the focus, in tab order (ties keep parenting order).
+  std::vector<TControl*> TabList() const;
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int value) { SetBounds(value, FTop, FWidth, FHeight); }
+  void SetTop(int value) { SetBounds(FLeft, value, FWidth, FHeight); }
+  void SetWidth(int value) { SetBounds(FLeft, FTop, value, FHeight); }
+  void SetHeight(int value) { SetBounds(FLeft, FTop, FWidth, value); }
+  // Width and height must not be negative (std::invalid_argument).
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int value);
+  virtual bool CanFocus() const { return true; }
+
+  bool HandleAllocated() const { return FNative != nullptr; }
+  TNativeControl* Native() const { return FNative; }
+  // Creates the native window of this control, then of its children.
+  void HandleNeeded();
+  void SetFocus();
+
+  void ReadProperty(std::string_view name, const TPropertyValue& value, TReader& reader) override;
+
+ protected:
+  // Backend: creates FNative inside the parent's native window (which exists)
+  // and applies every stored property.
+  virtual void DoCreateHandle() = 0;
+  // Backend, shared by all controls.
+  void DoSetBounds();
+  void DoSetFocus();
+  void DoDestroyHandle();
+
+  TNativeControl* FNative = nullptr;
+
+ private:
+  TControl* FParent = nullptr;
+  std::vector<TControl*> FControls;
+  int FLeft = 0;
+  int FTop = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+  int FTabOrder = -1;
+};

@@ -1,0 +1,52 @@
+// TForm: a top-level window. Its Left and Top are the outer position on the
+// screen; Width and Height, like ClientWidth and ClientHeight, are the size
+// of the client area, which is what a window description stores.
+#pragma once
+
+#include "platform/Control.h"
+
+#include <string>
+
+struct TClassInfo;
+
+class TForm : public TControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(std::string value);
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  void SetClientWidth(int value) { SetWidth(value); }
+  void SetClientHeight(int value) { SetHeight(value); }
+  // The class-library version the description was made with; informative.
+  const std::string& PlatformVersion() const { return FPlatformVersion; }
+
+  bool Visible() const { return FVisible; }
+  void Show();
+
+  // False while a modal box is open: the window must stay, and so must the
+  // run of the dialogue that opened the box.
+  bool CloseQuery() const;
+  // What the close button, the system menu or Alt+F4 do. Closing the main
+  // form ends the application's event loop.
+  void Close();
+
+  // Reads the window description stored under the class name in capitals
+  // (TForm1 -> TFORM1) into this form. Throws EReadError.
+  void LoadFromResource(const TClassInfo& info);
+
+  void ReadProperty(std::string_view name, const TPropertyValue& value, TReader& reader) override;
+
+ protected:
+  void DoCreateHandle() override;
+
+ private:
+  void DoSetCaption();
+  void DoShow();
+  void DoHide();
+
+  std::string FCaption;
+  std::string FPlatformVersion;
+  bool FVisible = false;
+};

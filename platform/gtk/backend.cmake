@@ -1,0 +1,6 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+fibre_add_platform(gtk)
+target_link_libraries(fibre_platform_gtk PUBLIC PkgConfig::GTK3)
+function(fibre_backend_executable target)
+endfunction()

@@ -1,0 +1,15 @@
+#include "platform/Form.h"
+
+#include "platform/scripted/native.h"
+
+void TForm::DoCreateHandle() {
+  FNative = new TNativeControl(this);
+  DoSetBounds();
+  DoSetCaption();
+}
+
+void TForm::DoSetCaption() { FNative->Text = FCaption; }
+
+void TForm::DoShow() { FNative->Visible = true; }
+
+void TForm::DoHide() { FNative->Visible = false; }

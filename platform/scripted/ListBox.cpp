@@ -1,0 +1,12 @@
+#include "platform/ListBox.h"
+
+#include "platform/scripted/native.h"
+
+void TListBox::DoCreateHandle() {
+  FNative = new TNativeControl(this);
+  FNative->Visible = true;
+  DoSetBounds();
+  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+}
+
+void TListBox::DoAddItem(int Index) { FNative->Lines.insert(FNative->Lines.begin() + Index, (*Items)[Index]); }

@@ -1,0 +1,226 @@
+#include "fixture.h"
+
+#include "platform/FormStream.h"
+#include "platform/Resources.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Builds streams by hand, so that each case shows its one fault.
+struct StreamBuilder {
+  Bytes out{'T', 'P', 'F', '0'};
+
+  StreamBuilder& Raw(std::initializer_list<int> bytes) {
+    for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
+    return *this;
+  }
+  StreamBuilder& Short(const std::string& s) {
+    out.push_back(static_cast<std::uint8_t>(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+    return *this;
+  }
+  StreamBuilder& Object(const std::string& cls, const std::string& name) { return Short(cls).Short(name); }
+  StreamBuilder& Int(const std::string& prop, int v) {
+    Short(prop).Raw({4});
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> (8 * i)));
+    return *this;
+  }
+  StreamBuilder& Str(const std::string& prop, const std::string& v) { return Short(prop).Raw({6}).Short(v); }
+  StreamBuilder& Ident(const std::string& prop, const std::string& v) { return Short(prop).Raw({7}).Short(v); }
+  StreamBuilder& End() { return Raw({0}); }
+  // A complete, valid window with both published fields.
+  static StreamBuilder Valid() {
+    StreamBuilder b;
+    b.Object("TForm1", "Form1").Str("Caption", "Form1").End();
+    b.Object("TListBox", "ListBox1").Int("Left", 1).End().End();
+    b.Object("TButton", "Button1").Ident("OnClick", "Button1Click").End().End();
+    return b.End();
+  }
+};
+
+std::string ReadError(const Bytes& data) {
+  TForm1 form(nullptr);
+  try {
+    ReadFormStream(form, TForm1::Published, data, "TEST");
+  } catch (const EReadError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(FormStream, StoredDescriptionMatchesTheWindowTable) {
+  std::unique_ptr<TForm1> form(new TForm1(nullptr));
+  form->LoadFromResource(TForm1::Published);
+
+  EXPECT_EQ(form->Name(), "Form1");
+  EXPECT_EQ(form->Caption(), "Form1");
+  EXPECT_EQ(form->Left(), 234);
+  EXPECT_EQ(form->Top(), 157);
+  EXPECT_EQ(form->ClientWidth(), 320);
+  EXPECT_EQ(form->ClientHeight(), 279);
+  EXPECT_EQ(form->PlatformVersion(), "0.9.30");
+
+  ASSERT_NE(form->ListBox1, nullptr);
+  EXPECT_EQ(form->ListBox1->Name(), "ListBox1");
+  EXPECT_EQ(form->ListBox1->Parent(), form.get());
+  EXPECT_EQ(form->ListBox1->Owner(), form.get());
+  EXPECT_EQ((std::vector<int>{form->ListBox1->Left(), form->ListBox1->Top(), form->ListBox1->Width(),
+                              form->ListBox1->Height(), form->ListBox1->ItemHeight(), form->ListBox1->TabOrder()}),
+            (std::vector<int>{68, 10, 177, 169, 0, 0}));
+  EXPECT_EQ(form->ListBox1->Items->Count(), 0);
+
+  ASSERT_NE(form->Button1, nullptr);
+  EXPECT_EQ(form->Button1->Parent(), form.get());
+  EXPECT_EQ(form->Button1->Caption(), "Распознать");
+  EXPECT_EQ((std::vector<int>{form->Button1->Left(), form->Button1->Top(), form->Button1->Width(),
+                              form->Button1->Height(), form->Button1->TabOrder()}),
+            (std::vector<int>{90, 213, 131, 44, 1}));
+  EXPECT_EQ(form->Controls(), (std::vector<TControl*>{form->ListBox1, form->Button1}));
+  EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
+}
+
+TEST(FormStream, OnClickIsBoundToTheFormsPublishedMethod) {
+  scripted::Reset();
+  std::unique_ptr<TForm1> form(new TForm1(nullptr));
+  ReadFormStream(*form, TForm1::Published, StreamBuilder::Valid().out, "TEST");
+  TForm1* saved = Form1;
+  Form1 = form.get();
+  scripted::QueueAnswer(mrYes);
+  scripted::QueueAnswer(mrNo);
+  form->Button1->Click();
+  Form1 = saved;
+  ASSERT_EQ(form->ListBox1->Items->Count(), 1);
+  EXPECT_EQ((*form->ListBox1->Items)[0], "1. Хлопок");
+}
+
+TEST(FormStream, EveryTruncationIsAReadErrorNeverACrash) {
+  const Bytes whole(FindResourceData("TFORM1").begin(), FindResourceData("TFORM1").end());
+  ASSERT_GT(whole.size(), 4u);
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_NE(ReadError(cut), "") << "prefix of " << n << " bytes was accepted";
+  }
+  EXPECT_EQ(ReadError(whole), "");
+}
+
+struct Malformed {
+  const char* name;
+  Bytes data;
+  const char* message;  // a part of the error that tells what and where
+};
+
+Bytes WithUtf8Caption(const std::string& caption) {
+  StreamBuilder b;
+  b.Object("TForm1", "Form1").Short("Caption").Raw({20, static_cast<int>(caption.size()), 0, 0, 0});
+  b.out.insert(b.out.end(), caption.begin(), caption.end());
+  return b.out;
+}
+
+std::vector<Malformed> MalformedCases() {
+  StreamBuilder deep;
+  deep.Object("TForm1", "Form1").End();
+  for (int i = 0; i < 40; ++i) deep.Object("TButton", "B" + std::to_string(i)).End();
+  return {
+      {"NoSignature", {'T', 'P', 'F', '1', 0}, "signature \"TPF0\" is missing at offset 0"},
+      {"Empty", {}, "signature"},
+      {"StringPastTheEnd", StreamBuilder().Raw({40}).Raw({'T', 'F'}).out, "stream ends inside class name at offset 5"},
+      {"LongStringPastTheEnd",
+       [] {
+         StreamBuilder b;
+         b.Object("TForm1", "Form1").Short("Caption").Raw({20, 0xff, 0xff, 0xff, 0x7f, 'x'});
+         return b.out;
+       }(),
+       "stream ends inside a string value"},
+      {"InvalidUtf8", WithUtf8Caption("\xd0\x28"), "not valid UTF-8"},
+      {"UnknownValueType", StreamBuilder().Object("TForm1", "Form1").Short("Left").Raw({99}).out,
+       "unsupported value type 99 at offset 22"},
+      {"UnknownProperty", StreamBuilder().Object("TForm1", "Form1").Int("Colour", 1).End().End().out,
+       "property Form1.Colour at offset 24: unknown property 'Colour'"},
+      {"WrongValueType", StreamBuilder().Object("TForm1", "Form1").Str("Left", "x").End().End().out,
+       "property Form1.Left at offset 22: an integer was expected"},
+      {"NegativeWidth", StreamBuilder().Object("TForm1", "Form1").Int("Width", -5).End().End().out,
+       "must not be negative"},
+      {"WrongRootClass", StreamBuilder().Object("TForm2", "Form1").End().End().out, "not TForm1"},
+      {"UnknownClass", StreamBuilder().Object("TForm1", "Form1").End().Object("TMemo", "Button1").End().End().End().out,
+       "Button1 (TMemo) at offset 18: unknown class TMemo"},
+      {"NoPublishedField",
+       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "Button2").End().End().End().out,
+       "TForm1 has no published field Button2"},
+      {"FieldOfOtherClass",
+       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "ListBox1").End().End().End().out,
+       "field ListBox1 is not of class TButton"},
+      {"NoPublishedMethod",
+       StreamBuilder()
+           .Object("TForm1", "Form1")
+           .End()
+           .Object("TButton", "Button1")
+           .Ident("OnClick", "Button2Click")
+           .End()
+           .End()
+           .Object("TListBox", "ListBox1")
+           .End()
+           .End()
+           .End()
+           .out,
+       "TForm1 has no published method 'Button2Click'"},
+      {"MissingComponent",
+       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "Button1").End().End().End().out,
+       "no component for the field ListBox1"},
+      {"DuplicateComponent",
+       StreamBuilder()
+           .Object("TForm1", "Form1")
+           .End()
+           .Object("TButton", "Button1")
+           .End()
+           .End()
+           .Object("TButton", "Button1")
+           .End()
+           .End()
+           .End()
+           .out,
+       "a component named Button1 already exists"},
+      {"TrailingBytes",
+       [] {
+         Bytes b = StreamBuilder::Valid().out;
+         b.push_back(7);
+         return b;
+       }(),
+       "unexpected data after the root component"},
+      {"NestedTooDeeply", deep.out, "nested too deeply"},
+      {"BadIdentifier", StreamBuilder().Object("TForm1", "Form 1").End().End().out,
+       "invalid component name at offset 11"},
+  };
+}
+
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.name; }
+
+class MalformedStreams : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedStreams, GiveAReadErrorThatSaysWhatAndWhere) {
+  const std::string error = ReadError(GetParam().data);
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << "error was: " << error;
+  EXPECT_EQ(error.rfind("TEST: ", 0), 0u) << "error does not name the stream: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(FormStream, MalformedStreams, ::testing::ValuesIn(MalformedCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FormStream, MissingResourceIsNamed) {
+  scripted::Reset();
+  scripted::SetResource("TFORM1", {});
+  TForm1 form(nullptr);
+  try {
+    form.LoadFromResource(TForm1::Published);
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("TFORM1 not found"), std::string::npos) << e.what();
+  }
+  scripted::Reset();
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "fixture.h"
+
+#include "platform/Application.h"
+
+#include <cstdint>
+
+namespace {
+
+// A is read here during static initialisation, before any test has run.
+const std::int32_t kAnswerCodeAtStart = A;
+
+const std::string Q1 = "Горит быстро?";
+const std::string Q2 = "Из расплава можно вытянуть нити?";
+const std::string Q3 = "При горении ощущается запах?";
+const std::string Q4 = "Расстворяется в ацетоне?";
+
+struct Path {
+  const char* name;
+  std::vector<TModalResult> answers;
+  std::vector<std::string> questions;
+  std::string line;
+};
+
+const Path kPaths[] = {
+    {"YesYes_Acetate", {mrYes, mrYes}, {Q1, Q4}, "3. Ацетатное волокно"},
+    {"YesNo_Cotton", {mrYes, mrNo}, {Q1, Q4}, "1. Хлопок"},
+    {"NoNo_Wool", {mrNo, mrNo}, {Q1, Q2}, "2. Шерсть"},
+    {"NoYesYes_Kapron", {mrNo, mrYes, mrYes}, {Q1, Q2, Q3}, "4. Капрон"},
+    {"NoYesNo_Lavsan", {mrNo, mrYes, mrNo}, {Q1, Q2, Q3}, "5. Лавсан"},
+    // Only 6 means Yes: whatever else a box returns counts as No.
+    {"OtherCodes_Wool", {mrCancel, 0}, {Q1, Q2}, "2. Шерсть"},
+    {"EnterEverywhere_Acetate", {scripted::kPressEnter, scripted::kPressEnter}, {Q1, Q4}, "3. Ацетатное волокно"},
+    {"DismissEverything_Wool", {scripted::kDismiss, scripted::kDismiss}, {Q1, Q2}, "2. Шерсть"},
+    {"DismissThird_Lavsan", {mrNo, mrYes, scripted::kDismiss}, {Q1, Q2, Q3}, "5. Лавсан"},
+};
+
+void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
+
+class DecisionPaths : public MainWindowTest, public ::testing::WithParamInterface<Path> {};
+
+TEST_P(DecisionPaths, AsksTheQuestionsInOrderAndAppendsOneLine) {
+  const Path& path = GetParam();
+  for (TModalResult a : path.answers) scripted::QueueAnswer(a);
+
+  Form1->Button1->Click();
+
+  EXPECT_EQ(Questions(), path.questions);
+  EXPECT_EQ(Lines(), std::vector<std::string>{path.line});
+  // The native list shows the same line, and nothing got selected or focused
+  // away from where it was.
+  EXPECT_EQ(Form1->ListBox1->Native()->Lines, std::vector<std::string>{path.line});
+}
+
+INSTANTIATE_TEST_SUITE_P(Identification, DecisionPaths, ::testing::ValuesIn(kPaths),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+using Dialogue = MainWindowTest;
+
+TEST_F(Dialogue, EveryQuestionIsAYesNoConfirmationWithYesAsDefault) {
+  Answer({mrNo, mrYes, mrYes});
+  Form1->Button1->Click();
+
+  ASSERT_EQ(scripted::Asked().size(), 3u);
+  for (const TMessageBox& box : scripted::Asked()) {
+    EXPECT_EQ(box.Title, "Confirmation");
+    EXPECT_EQ(box.Type, mtConfirmation);
+    ASSERT_EQ(box.Buttons.size(), 2u);
+    EXPECT_EQ(box.Buttons[0].Caption, "&Yes");
+    EXPECT_EQ(box.Buttons[0].Result, mrYes);
+    EXPECT_EQ(box.Buttons[1].Caption, "&No");
+    EXPECT_EQ(box.Buttons[1].Result, mrNo);
+    EXPECT_EQ(box.DefaultButton, 0u);
+    EXPECT_EQ(box.CancelResult, mrNo);
+  }
+}
+
+TEST_F(Dialogue, AnswerCodeStartsAtZeroAndKeepsTheLastAnswer) {
+  EXPECT_EQ(kAnswerCodeAtStart, 0);
+
+  Answer({mrNo, mrYes, mrNo});
+  Form1->Button1->Click();
+  EXPECT_EQ(A, mrNo);
+
+  Answer({mrYes, mrYes});
+  Form1->Button1->Click();
+  EXPECT_EQ(A, mrYes);
+
+  // A dismissed box stores the code it returned, not a guess.
+  Answer({mrNo, scripted::kDismiss});
+  Form1->Button1->Click();
+  EXPECT_EQ(A, mrNo);
+}
+
+TEST_F(Dialogue, RepeatedRunsAppendInOrderAndKeepDuplicates) {
+  Answer({mrNo, mrNo, mrYes, mrYes, mrNo, mrNo, mrNo, mrYes, mrYes});
+  for (int run = 0; run < 4; ++run) Form1->Button1->Click();
+
+  const std::vector<std::string> expected = {"2. Шерсть", "3. Ацетатное волокно", "2. Шерсть", "4. Капрон"};
+  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(Form1->ListBox1->Native()->Lines, expected);
+}
+
+TEST_F(Dialogue, AQuestionWithNoAnswerFailsLoudlyAndAppendsNothing) {
+  Answer({mrNo});
+  EXPECT_THROW(Form1->Button1->Click(), std::logic_error);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Application->ModalLevel(), 0) << "a failed box must not leave the window modal";
+}
+
+}  // namespace
