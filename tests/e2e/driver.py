@@ -1,0 +1,123 @@
+"""What an end-to-end test may do to the running program and see of it:
+the actions of a person at the desktop, and the state read from outside the
+process (the accessibility tree on Linux, Win32 messages under Wine).
+
+Each backend has one driver module implementing Driver; scenarios.py holds
+the scenarios, written once for both."""
+
+from dataclasses import dataclass, field
+from typing import Optional
+
+
+@dataclass
+class Rect:
+    x: int
+    y: int
+    w: int
+    h: int
+
+
+@dataclass
+class WindowState:
+    title: str
+    outer: Rect          # frame included, screen coordinates
+    client: Rect         # client area, screen coordinates
+    resizable: bool
+    has_minimize: bool
+    has_maximize: bool
+    enabled: bool        # False while a modal box disables it
+    scrollbars: bool     # the window's own scroll bars
+
+
+@dataclass
+class BoxState:
+    title: str
+    text: str
+    buttons: list        # captions as the user sees them, e.g. ["Yes", "No"]
+    access_keys: list    # e.g. ["y", "n"]
+    default: str         # caption of the default button
+    has_icon: bool
+    modal_to_main: bool
+
+
+@dataclass
+class ListState:
+    rect: Rect           # relative to the main window's client area
+    lines: list
+    selected: Optional[int]
+    vscroll: bool
+    hscroll: bool
+
+
+@dataclass
+class ButtonState:
+    rect: Rect           # relative to the main window's client area
+    caption: str
+
+
+class Driver:
+    """One running program. Methods raise AssertionError with a clear message
+    when what they wait for does not happen within their timeout."""
+
+    def start(self, args=(), env=None):
+        raise NotImplementedError
+
+    # What a user sees.
+    def main_window(self) -> WindowState:
+        raise NotImplementedError
+
+    def list_box(self) -> ListState:
+        raise NotImplementedError
+
+    def button(self) -> ButtonState:
+        raise NotImplementedError
+
+    def focused(self) -> str:
+        """'list', 'button', 'box:<caption>' or 'other'."""
+        raise NotImplementedError
+
+    def box(self, timeout=5.0) -> BoxState:
+        """The open question box; waits for it to appear."""
+        raise NotImplementedError
+
+    def no_box(self, timeout=1.0) -> bool:
+        """True when no question box is (or stays) open."""
+        raise NotImplementedError
+
+    def window_count(self) -> int:
+        """Top-level windows of the program that are showing."""
+        raise NotImplementedError
+
+    # What a user does, through real input.
+    def click_button(self):
+        raise NotImplementedError
+
+    def click_list_line(self, index, double=False):
+        raise NotImplementedError
+
+    def key(self, keysym):
+        """A key press to whatever has the focus, e.g. 'Return', 'Tab'."""
+        raise NotImplementedError
+
+    def answer(self, how):
+        """Answers the open box: 'yes'/'no' (a click on that button),
+        'enter', 'escape', 'close' (the box's close button), 'alt+y', 'alt+n'."""
+        raise NotImplementedError
+
+    def close_main(self):
+        """A close request to the main window, as its close button makes."""
+        raise NotImplementedError
+
+    def resize_main(self, client_w, client_h):
+        raise NotImplementedError
+
+    def screenshot(self, path):
+        raise NotImplementedError
+
+    def wait_exit(self, timeout=10.0) -> int:
+        """Waits for the process to end and returns its exit code."""
+        raise NotImplementedError
+
+    def stop(self):
+        """Ends the process however it must (cleanup after a failure)."""
+        raise NotImplementedError
