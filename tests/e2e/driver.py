@@ -2,8 +2,9 @@
 the actions of a person at the desktop, and the state read from outside the
 process (the accessibility tree on Linux, Win32 messages under Wine).
 
-Each backend has one driver module implementing Driver; scenarios.py holds
-the scenarios, written once for both."""
+Each backend has one driver module implementing Driver, with a function
+make(program, desktop) -> Driver that run.py calls; scenarios.py holds the
+scenarios, written once for both."""
 
 from dataclasses import dataclass, field
 from typing import Optional
@@ -47,6 +48,7 @@ class ListState:
     selected: Optional[int]
     vscroll: bool
     hscroll: bool
+    top: int = 0         # index of the first visible line
 
 
 @dataclass
@@ -59,7 +61,12 @@ class Driver:
     """One running program. Methods raise AssertionError with a clear message
     when what they wait for does not happen within their timeout."""
 
-    def start(self, args=(), env=None):
+    def start(self, args=(), env=None, cwd=None):
+        """Starts the program and waits for its main window to show."""
+        raise NotImplementedError
+
+    def running(self) -> bool:
+        """True while the process has not ended."""
         raise NotImplementedError
 
     # What a user sees.

@@ -1,0 +1,216 @@
+"""A private desktop for end-to-end tests: an X server of its own (Xvfb on a
+display number it picks itself, so parallel runs never clash), the openbox
+window manager, a D-Bus session bus and the accessibility bus, and empty
+home and XDG folders.
+
+    with Desktop() as desk:
+        env = desk.program_env()      # a fresh, empty HOME for each start
+        subprocess.Popen([...], env=env, cwd=desk.new_dir("cwd"))
+
+Opening the desktop also points this process's own environment at it
+(DISPLAY, the session bus), because the accessibility client library binds
+to one bus per process; run one desktop per process."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SCREEN = "1280x1024x24"
+
+
+class DesktopError(RuntimeError):
+    pass
+
+
+def _wait_for(what, predicate, timeout):
+    end = time.monotonic() + timeout
+    while True:
+        if predicate():
+            return
+        if time.monotonic() > end:
+            raise DesktopError("desktop: timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Desktop:
+    def __init__(self, keep=False):
+        self.keep = keep  # leave the temporary folder behind, for debugging
+        self.root = None
+        self.display = None
+        self.env = None
+        self._procs = []  # (name, Popen), stopped in reverse order
+        self._saved_environ = None
+        self._count = 0
+
+    # Life cycle.
+
+    def __enter__(self):
+        try:
+            self._open()
+        except BaseException:
+            self._close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._close()
+        return False
+
+    def _open(self):
+        self.root = tempfile.mkdtemp(prefix="fibre-e2e-")
+        # The desktop's own programs get a home of their own, so that what
+        # openbox or the buses may write never counts against the program.
+        desk_home = self.new_dir("desktop-home")
+        runtime = self.new_dir("runtime")
+        os.chmod(runtime, 0o700)
+
+        base = {k: v for k, v in os.environ.items()
+                if k in ("PATH", "LANG", "LC_ALL", "TERM", "USER", "LOGNAME")}
+        base.setdefault("PATH", "/usr/local/bin:/usr/bin:/bin")
+        base.setdefault("LANG", "C.UTF-8")
+        base["HOME"] = desk_home
+        base["XDG_RUNTIME_DIR"] = runtime
+        base["XDG_CONFIG_HOME"] = os.path.join(desk_home, ".config")
+        base["XDG_CACHE_HOME"] = os.path.join(desk_home, ".cache")
+        base["XDG_DATA_HOME"] = os.path.join(desk_home, ".local", "share")
+        base["XDG_STATE_HOME"] = os.path.join(desk_home, ".local", "state")
+
+        self._start_x(base)
+        base["DISPLAY"] = self.display
+
+        # A session bus of its own; the accessibility bus is started on it
+        # at once (not on first demand) so the program finds it at start-up.
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=base, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, start_new_session=True)
+        self._procs.append(("dbus-daemon", bus))
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise DesktopError("desktop: dbus-daemon printed no address")
+        base["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        self._spawn("at-spi-bus-launcher",
+                    ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    base)
+        _wait_for("the accessibility bus",
+                  lambda: self._a11y_bus_up(base), 10)
+
+        self._spawn("openbox", ["openbox", "--sm-disable"], base)
+        _wait_for("openbox to manage the screen", lambda: self._wm_up(base), 10)
+
+        # Accessibility on: GTK registers with AT-SPI unless told otherwise.
+        for k in ("NO_AT_BRIDGE", "GTK_A11Y", "GTK_MODULES"):
+            base.pop(k, None)
+        self.env = base
+
+        self._saved_environ = dict(os.environ)
+        for k in ("NO_AT_BRIDGE", "GTK_A11Y", "AT_SPI_BUS_ADDRESS"):
+            os.environ.pop(k, None)
+        for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[k] = base[k]
+
+    def _start_x(self, env):
+        r, w = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN,
+                 "-nolisten", "tcp", "-noreset"],
+                env=env, pass_fds=(w,), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+        finally:
+            os.close(w)
+        self._procs.append(("Xvfb", xvfb))
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise DesktopError("desktop: Xvfb did not start (no display number)")
+        self.display = ":" + number.decode().strip()
+
+    def _spawn(self, name, argv, env):
+        p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        self._procs.append((name, p))
+        return p
+
+    @staticmethod
+    def _a11y_bus_up(env):
+        r = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=env, capture_output=True, text=True)
+        return r.returncode == 0 and "unix:" in r.stdout
+
+    @staticmethod
+    def _wm_up(env):
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                           env=env, capture_output=True, text=True)
+        return r.returncode == 0 and "window id" in r.stdout
+
+    def _close(self):
+        if self._saved_environ is not None:
+            os.environ.clear()
+            os.environ.update(self._saved_environ)
+            self._saved_environ = None
+        for name, p in reversed(self._procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+            if p.stdout:
+                p.stdout.close()
+        self._procs = []
+        if self.root and not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # What the tests use.
+
+    def new_dir(self, name):
+        """A new empty folder under the desktop's temporary root."""
+        self._count += 1
+        path = os.path.join(self.root, "%s-%d" % (name, self._count))
+        os.makedirs(path)
+        return path
+
+    def program_env(self, home=None):
+        """The environment to start a program in: this desktop's display and
+        buses, and an empty HOME (a new one unless given) with the XDG
+        folders pointing inside it, none of them created."""
+        home = home or self.new_dir("home")
+        env = dict(self.env)
+        env["HOME"] = home
+        env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+        env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
+        env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
+        env["XDG_STATE_HOME"] = os.path.join(home, ".local", "state")
+        return env
+
+    def alive(self):
+        return all(p.poll() is None for name, p in self._procs
+                   if name in ("Xvfb", "openbox", "dbus-daemon"))
+
+
+if __name__ == "__main__":
+    # Opens a desktop and waits, for poking at it by hand.
+    with Desktop(keep=True) as d:
+        print("DISPLAY=%s DBUS_SESSION_BUS_ADDRESS=%s" %
+              (d.display, d.env["DBUS_SESSION_BUS_ADDRESS"]), flush=True)
+        try:
+            while True:
+                time.sleep(1)
+        except KeyboardInterrupt:
+            pass

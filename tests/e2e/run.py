@@ -1,0 +1,150 @@
+"""Runs the end-to-end scenarios against the real program with one backend's
+driver, on a private desktop of their own:
+
+    run.py --driver gtk --program build/linux/fibreid [-k NAME] [--group G]
+           [--screenshots DIR]
+
+Prints one line per scenario and, last, "N passed, N failed"; the exit code
+is non-zero when any scenario failed."""
+
+import argparse
+import importlib
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop  # noqa: E402
+import scenarios  # noqa: E402
+
+
+class Context:
+    """What a scenario gets: program starts, folders, screenshots and the
+    polling waits that several scenarios share."""
+
+    def __init__(self, backend, program, desktop, make_driver, shots_dir, scenario):
+        self.backend = backend
+        self.program = program
+        self.desktop = desktop
+        self._make = make_driver
+        self._shots = shots_dir
+        self._scenario = scenario
+        self.drivers = []
+
+    def program_env(self, home=None):
+        return self.desktop.program_env(home)
+
+    def new_dir(self, name):
+        return self.desktop.new_dir(name)
+
+    def start(self, args=(), home=None, cwd=None):
+        drv = self._make(self.program, self.desktop)
+        self.drivers.append(drv)
+        drv.start(args=list(args), env=self.program_env(home),
+                  cwd=cwd or self.new_dir("cwd"))
+        return drv
+
+    def shot(self, drv, name):
+        if self._shots:
+            os.makedirs(self._shots, exist_ok=True)
+            drv.screenshot(os.path.join(self._shots, "%s-%s-%s.png" %
+                                        (self.backend, self._scenario, name)))
+
+    @staticmethod
+    def leftovers(folder):
+        found = []
+        for base, dirs, files in os.walk(folder):
+            for n in dirs + files:
+                found.append(os.path.relpath(os.path.join(base, n), folder))
+        return sorted(found)
+
+    @staticmethod
+    def _poll(read, want, what, timeout=3.0):
+        end = time.monotonic() + timeout
+        while True:
+            got = read()
+            if got == want:
+                return
+            if time.monotonic() > end:
+                raise AssertionError("%s: expected %r, still %r after %.1fs"
+                                     % (what, want, got, timeout))
+            time.sleep(0.05)
+
+    def wait_focus(self, drv, want, what):
+        self._poll(drv.focused, want, what)
+
+    def wait_selected(self, drv, index):
+        self._poll(lambda: drv.list_box().selected, index,
+                   "selection after a click on line %d" % index)
+
+    def cleanup(self):
+        for drv in self.drivers:
+            try:
+                drv.stop()
+            except Exception:
+                traceback.print_exc()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--driver", required=True, help="gtk or wine")
+    ap.add_argument("--program", required=True, help="the program to test")
+    ap.add_argument("-k", action="append", default=[],
+                    help="run scenarios whose name contains this (repeatable)")
+    ap.add_argument("--group", action="append", default=[],
+                    help="run scenarios of this group (repeatable)")
+    ap.add_argument("--screenshots", help="folder to save screenshots in")
+    ap.add_argument("--list", action="store_true", help="list the scenarios")
+    opts = ap.parse_args(argv)
+
+    chosen = [s for s in scenarios.SCENARIOS
+              if (not s.only or opts.driver in s.only)
+              and (not opts.k or any(k in s.name for k in opts.k))
+              and (not opts.group or s.group in opts.group)]
+    if opts.list:
+        for s in chosen:
+            print("%s %s" % (s.group, s.name))
+        return 0
+    if not chosen:
+        print("no scenario matches", file=sys.stderr)
+        print("0 passed, 0 failed")
+        return 1
+
+    module = importlib.import_module("%s_driver" % opts.driver)
+    program = os.path.abspath(opts.program)
+    passed = failed = 0
+    t0 = time.monotonic()
+    with Desktop() as desk:
+        for s in chosen:
+            ctx = Context(opts.driver, program, desk, module.make,
+                          opts.screenshots, s.name)
+            t = time.monotonic()
+            try:
+                s.run(ctx)
+            except Exception as e:
+                failed += 1
+                print("FAIL %s/%s (%.1fs): %s" % (s.group, s.name,
+                                                  time.monotonic() - t, e),
+                      flush=True)
+                if not isinstance(e, AssertionError):
+                    traceback.print_exc()
+                if opts.screenshots and ctx.drivers:
+                    try:
+                        ctx.shot(ctx.drivers[-1], "failure")
+                    except Exception:
+                        pass
+            else:
+                passed += 1
+                print("ok   %s/%s (%.1fs)" % (s.group, s.name,
+                                              time.monotonic() - t), flush=True)
+            finally:
+                ctx.cleanup()
+    print("# %.1fs on display %s" % (time.monotonic() - t0, desk.display))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,317 @@
+"""The end-to-end scenarios, written once against Driver and run by every
+backend's driver (run.py picks one). A scenario is a function of a Context;
+it starts the program as often as it needs through ctx.start(), which hands
+back a started Driver. Checks that can share one program start do, to keep
+the run short.
+
+@scenario(group, only=("gtk",)) marks a scenario for some backends only."""
+
+import os
+import subprocess
+from dataclasses import dataclass
+
+from driver import Rect
+
+Q1 = "Горит быстро?"
+Q2 = "Из расплава можно вытянуть нити?"
+Q3 = "При горении ощущается запах?"
+Q4 = "Расстворяется в ацетоне?"
+
+R1 = "1. Хлопок"
+R2 = "2. Шерсть"
+R3 = "3. Ацетатное волокно"
+R4 = "4. Капрон"
+R5 = "5. Лавсан"
+
+CAPTION = "Распознать"
+LIST_RECT = Rect(68, 10, 177, 169)
+BUTTON_RECT = Rect(90, 213, 131, 44)
+
+
+@dataclass
+class Scenario:
+    name: str
+    group: str
+    run: object
+    only: tuple = ()  # backends it is for; empty: all
+
+
+SCENARIOS = []
+
+
+def scenario(group, only=()):
+    def register(fn):
+        SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(only)))
+        return fn
+    return register
+
+
+def check(cond, what, *details):
+    if not cond:
+        raise AssertionError(what + "".join("\n    " + str(d) for d in details))
+
+
+def check_eq(actual, expected, what):
+    if actual != expected:
+        raise AssertionError("%s: expected %r, got %r" % (what, expected, actual))
+
+
+# Shared steps.
+
+def check_box(drv, question):
+    """The open box asks `question` and looks like the platform's standard
+    yes/no confirmation."""
+    b = drv.box()
+    check_eq(b.text, question, "box text")
+    check_eq(b.title, "Confirmation", "box title")
+    check_eq(b.buttons, ["Yes", "No"], "box buttons")
+    check_eq([k.lower() for k in b.access_keys], ["y", "n"], "box access keys")
+    check_eq(b.default, "Yes", "box default button")
+    check(b.has_icon, "the box shows no icon")
+    check(b.modal_to_main, "the box is not modal to the main window")
+    return b
+
+
+def run_once(drv, answers, questions, start="click"):
+    """One identification: starts it (a click on the button, or 'space'),
+    checks each question as it comes and answers it."""
+    if start == "click":
+        drv.click_button()
+    else:
+        drv.key(start)
+    check_eq(len(answers), len(questions), "scenario table: answers/questions")
+    for how, q in zip(answers, questions):
+        check_box(drv, q)
+        drv.answer(how)
+    check(drv.no_box(), "a question box is still open after the run's last answer",
+          "expected the questions %r only" % (questions,))
+
+
+def check_layout(drv):
+    check_eq(drv.list_box().rect, LIST_RECT, "list box position and size")
+    b = drv.button()
+    check_eq(b.rect, BUTTON_RECT, "button position and size")
+    check_eq(b.caption, CAPTION, "button caption")
+
+
+# The decision table: answers -> questions in order -> the one line appended.
+PATHS = [
+    (["yes", "yes"], [Q1, Q4], R3),
+    (["yes", "no"], [Q1, Q4], R1),
+    (["no", "no"], [Q1, Q2], R2),
+    (["no", "yes", "yes"], [Q1, Q2, Q3], R4),
+    (["no", "yes", "no"], [Q1, Q2, Q3], R5),
+]
+
+# Other ways to answer, used at every box of a run.
+EVERY_BOX = [
+    ("enter", [Q1, Q4], R3),    # Yes is the default
+    ("escape", [Q1, Q2], R2),   # a dismissed box counts as No
+    ("close", [Q1, Q2], R2),    # so does its close button
+    ("alt+y", [Q1, Q4], R3),    # the access keys
+    ("alt+n", [Q1, Q2], R2),
+]
+
+
+# The scenarios.
+
+@scenario("startup")
+def start_up_state(ctx):
+    drv = ctx.start()
+    check_eq(drv.window_count(), 1, "windows showing at start")
+    w = drv.main_window()
+    check_eq(w.title, "Form1", "main window title")
+    check_eq((w.outer.x, w.outer.y), (234, 157), "main window outer position")
+    check_eq((w.client.w, w.client.h), (320, 279), "main window client size")
+    check(w.resizable, "the main window is not resizable")
+    check(w.has_minimize, "the main window has no minimise button")
+    check(w.has_maximize, "the main window has no maximise button")
+    check(not w.scrollbars, "the main window shows scroll bars of its own")
+    check_layout(drv)
+    lb = drv.list_box()
+    check_eq(lb.lines, [], "list lines at start")
+    check_eq(lb.selected, None, "list selection at start")
+    check(not lb.vscroll and not lb.hscroll, "the empty list shows scroll bars")
+    check_eq(drv.focused(), "list", "keyboard focus at start")
+    check(drv.no_box(), "a box is open at start")
+    ctx.shot(drv, "main-window")
+
+
+@scenario("paths")
+def decision_paths(ctx):
+    """Each path of the decision table, answered by clicks on the box's
+    buttons; the runs share one start, so this also shows that runs append
+    in order."""
+    drv = ctx.start()
+    lines = []
+    for answers, questions, line in PATHS:
+        if not lines:
+            drv.click_button()
+            check_box(drv, questions[0])
+            ctx.shot(drv, "question-box")
+            drv.answer(answers[0])
+            for how, q in zip(answers[1:], questions[1:]):
+                check_box(drv, q)
+                drv.answer(how)
+            check(drv.no_box(), "a box is still open after the run")
+        else:
+            run_once(drv, answers, questions)
+        lines.append(line)
+        check_eq(drv.list_box().lines, lines, "lines after %s" % "/".join(answers))
+
+
+@scenario("paths")
+def same_answer_at_every_box(ctx):
+    """Enter, Escape, the close button and the access keys at every box;
+    identical lines are kept, each appended after the last."""
+    drv = ctx.start()
+    lines = []
+    for how, questions, line in EVERY_BOX + EVERY_BOX[1:2]:
+        run_once(drv, [how] * len(questions), questions)
+        lines.append(line)
+        check_eq(drv.list_box().lines, lines, "lines after %s at every box" % how)
+    lb = drv.list_box()
+    check_eq(lb.selected, None, "selection after runs")
+    check_eq(lb.top, 0, "first visible line after runs")
+
+
+@scenario("keyboard")
+def keyboard_on_main_window(ctx):
+    drv = ctx.start()
+    check_eq(drv.focused(), "list", "focus at start")
+    drv.key("Return")
+    check(drv.no_box(), "Enter on the list started an identification")
+    drv.key("Escape")
+    check(drv.no_box(), "Escape on the main window started an identification")
+    check(drv.running(), "Escape on the main window ended the program")
+    drv.key("Tab")
+    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    drv.key("Escape")
+    check(drv.no_box(), "Escape with the button focused pressed it")
+    drv.key("Tab")
+    ctx.wait_focus(drv, "list", "focus after Tab from the button")
+    drv.key("Return")
+    check(drv.no_box(), "Enter on the list started an identification")
+    check_eq(drv.list_box().lines, [], "lines after keys that start nothing")
+    drv.key("Tab")
+    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    run_once(drv, ["no", "no"], [Q1, Q2], start="space")
+    check_eq(drv.list_box().lines, [R2], "lines after Space on the button")
+
+
+@scenario("list")
+def list_lines_and_selection(ctx):
+    drv = ctx.start()
+    run_once(drv, ["yes", "no"], [Q1, Q4])
+    run_once(drv, ["no", "no"], [Q1, Q2])
+    lines = [R1, R2]
+    drv.click_list_line(1)
+    ctx.wait_selected(drv, 1)
+    check(drv.no_box(), "a click on a line started an identification")
+    drv.click_list_line(0, double=True)
+    ctx.wait_selected(drv, 0)
+    check(drv.no_box(), "a double click on a line started an identification")
+    drv.key("Return")
+    check(drv.no_box(), "Enter on a selected line started an identification")
+    lb = drv.list_box()
+    check_eq(lb.lines, lines, "lines after clicks on them")
+    check_eq(lb.selected, 0, "selection after Enter")
+    check_eq(drv.window_count(), 1, "windows after clicks on lines")
+
+    # Fill the list past its height: the scroll bar comes, the newest line
+    # is appended at the bottom and not scrolled into view.
+    while len(lines) < 20:
+        if len(lines) <= 5:
+            check(not drv.list_box().vscroll,
+                  "vertical scroll bar with only %d lines" % len(lines))
+        run_once(drv, ["escape", "escape"], [Q1, Q2])
+        lines.append(R2)
+    lb = drv.list_box()
+    check_eq(lb.lines, lines, "lines after 20 runs")
+    check(lb.vscroll, "no vertical scroll bar with 20 lines")
+    check(not lb.hscroll, "a horizontal scroll bar in the list")
+    check_eq(lb.top, 0, "first visible line after appending")
+    check_eq(lb.selected, 0, "selection after appending")
+    ctx.shot(drv, "full-list")
+
+
+@scenario("modality")
+def box_is_modal(ctx):
+    drv = ctx.start()
+    run_once(drv, ["no", "no"], [Q1, Q2])
+    drv.click_button()
+    check_box(drv, Q1)
+    # The main window takes no input while the box is open.
+    drv.click_list_line(0)
+    drv.click_button()
+    check_eq(drv.window_count(), 2, "windows while a box is open")
+    check_box(drv, Q1)
+    check_eq(drv.list_box().selected, None, "selection after a click behind the box")
+    # A close request to the main window ends neither the program nor the run.
+    drv.close_main()
+    check(drv.running(), "a close request while a box is open ended the program")
+    check_box(drv, Q1)
+    drv.answer("yes")
+    check_box(drv, Q4)
+    drv.answer("no")
+    check(drv.no_box(), "a box is still open after the run")
+    check(drv.running(), "the program ended after a run with a close request")
+    check_eq(drv.list_box().lines, [R2, R1], "lines after a run with a close request")
+    check_eq(drv.window_count(), 1, "windows after the run")
+
+
+@scenario("window")
+def resize_keeps_the_controls(ctx):
+    drv = ctx.start()
+    run_once(drv, ["enter", "enter"], [Q1, Q4])
+    for w, h in [(520, 430), (150, 120), (320, 279)]:
+        drv.resize_main(w, h)
+        st = drv.main_window()
+        check_eq((st.client.w, st.client.h), (w, h), "client size after resizing")
+        check(not st.scrollbars, "the window shows scroll bars at %dx%d" % (w, h))
+        check_layout(drv)
+        if w < 245:
+            ctx.shot(drv, "shrunk")
+    check_eq(drv.list_box().lines, [R3], "lines after resizing")
+
+
+@scenario("lifecycle")
+def close_ends_with_code_0_and_leaves_nothing(ctx):
+    home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
+    drv = ctx.start(home=home, cwd=cwd)
+    run_once(drv, ["no", "yes", "yes"], [Q1, Q2, Q3])
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+    check_eq(ctx.leftovers(home), [], "files left in HOME")
+    check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
+
+
+@scenario("lifecycle")
+def arguments_are_ignored(ctx):
+    home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
+    drv = ctx.start(args=["--display=:99", "foo", "--help"], home=home, cwd=cwd)
+    check_eq(drv.window_count(), 1, "windows at start with arguments")
+    w = drv.main_window()
+    check_eq(w.title, "Form1", "title with arguments")
+    check_eq((w.outer.x, w.outer.y), (234, 157), "position with arguments")
+    check_eq((w.client.w, w.client.h), (320, 279), "client size with arguments")
+    check_layout(drv)
+    check_eq(drv.list_box().lines, [], "lines at start with arguments")
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code with arguments")
+    check_eq(ctx.leftovers(home), [], "files left in HOME")
+    check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
+
+
+@scenario("lifecycle", only=("gtk",))
+def no_display_fails_at_once(ctx):
+    env = ctx.program_env()
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        r = subprocess.run([ctx.program], env=env, cwd=ctx.new_dir("cwd"),
+                           capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("without a display the program kept running")
+    check(r.returncode != 0, "exit code 0 without a display")
+    check(r.stderr.strip() != "", "no message on stderr without a display")
