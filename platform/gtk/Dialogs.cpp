@@ -1,0 +1,104 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Form.h"
+#include "platform/gtk/native.h"
+
+#include <cmath>
+
+namespace {
+
+const char* IconNameOf(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning: return "dialog-warning";
+    case mtError: return "dialog-error";
+    case mtInformation: return "dialog-information";
+    case mtConfirmation: return "dialog-question";
+  }
+  return "dialog-information";
+}
+
+// A question mark in a blue disc, for an icon theme that has no question
+// icon at all (themes other than Adwaita, a stripped-down system).
+GtkWidget* DrawnQuestionIcon(int size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  cairo_arc(cr, size / 2.0, size / 2.0, size / 2.0 - 1, 0, 2 * M_PI);
+  cairo_set_source_rgb(cr, 0.20, 0.40, 0.75);
+  cairo_fill(cr);
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size * 0.7);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, "?", &ext);
+  cairo_move_to(cr, (size - ext.width) / 2 - ext.x_bearing, (size - ext.height) / 2 - ext.y_bearing);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_show_text(cr, "?");
+  cairo_destroy(cr);
+  GtkWidget* image = gtk_image_new_from_surface(surface);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+GtkWidget* BoxIcon(TMsgDlgType type) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  const std::string name = IconNameOf(type);
+  // Adwaita keeps the full-colour icons among its legacy ones and may drop
+  // them one day; the symbolic one still reads as the same sign.
+  for (const std::string& candidate : {name, name + "-symbolic"})
+    if (gtk_icon_theme_has_icon(theme, candidate.c_str()))
+      return gtk_image_new_from_icon_name(candidate.c_str(), GTK_ICON_SIZE_DIALOG);
+  if (type == mtConfirmation) return DrawnQuestionIcon(48);
+  return gtk_image_new_from_icon_name("image-missing", GTK_ICON_SIZE_DIALOG);
+}
+
+}  // namespace
+
+// Built by hand rather than as a GtkMessageDialog, which names itself after
+// its kind ("Question") instead of its title and hides its icon.
+TModalResult DoMessageDlg(const TMessageBox& box) {
+  GtkWidget* dialog = gtk_dialog_new();
+  GtkWindow* window = GTK_WINDOW(dialog);
+  gtk_window_set_title(window, box.Title.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(dialog), box.Title.c_str());
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_modal(window, TRUE);
+  if (box.Owner != nullptr && box.Owner->HandleAllocated()) {
+    gtk_window_set_transient_for(window, GTK_WINDOW(box.Owner->Native()->Widget));
+    gtk_window_set_destroy_with_parent(window, TRUE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  GtkWidget* icon = BoxIcon(box.Type);
+  gtk_widget_set_valign(icon, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+  GtkWidget* label = gtk_label_new(box.Message.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+  gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+  gtk_widget_show_all(row);
+
+  // Response ids are indexes into box.Buttons; anything else (Escape, the
+  // close button, the owner going away) is a dismissal.
+  GtkWidget* defaultButton = nullptr;
+  for (std::size_t i = 0; i < box.Buttons.size(); ++i) {
+    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), gtkbackend::Mnemonic(box.Buttons[i].Caption).c_str(),
+                                              static_cast<gint>(i));
+    if (i == box.DefaultButton) defaultButton = button;
+  }
+  if (defaultButton != nullptr) {
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(box.DefaultButton));
+    gtk_widget_grab_focus(defaultButton);
+  }
+
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // The owner may have destroyed the box with itself.
+  if (GTK_IS_WIDGET(dialog)) gtk_widget_destroy(dialog);
+  if (response >= 0 && static_cast<std::size_t>(response) < box.Buttons.size())
+    return box.Buttons[static_cast<std::size_t>(response)].Result;
+  return box.CancelResult;
+}

@@ -1,0 +1,79 @@
+#include "platform/Form.h"
+
+#include "platform/Resources.h"
+#include "platform/gtk/native.h"
+
+namespace {
+
+// The close button, the window menu and Alt+F4 all arrive here. The common
+// part decides (it refuses while a question box is open); the window itself
+// is never destroyed by GTK, only by its owner when the program ends.
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<TForm*>(data)->Close();
+  return TRUE;
+}
+
+void SetIcon(GtkWindow* window) {
+  const std::span<const std::uint8_t> png = FindResourceData("MAINICON_PNG");
+  if (png.empty()) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  const bool ok =
+      gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr);
+  if (ok) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) {
+      gtk_window_set_icon(window, icon);
+      // Question boxes have no icon of their own; they share the program's.
+      gtk_window_set_default_icon(icon);
+    }
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
+}  // namespace
+
+void TForm::DoCreateHandle() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // GtkLayout places children where they are told and, unlike GtkFixed,
+  // asks for no size of its own, so the window can be shrunk below its
+  // children's extent and simply cuts them off. It sits in no scrolled
+  // window, so there are no scroll bars either.
+  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(window), layout);
+  FNative = new TNativeControl{window, layout, nullptr};
+
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_resizable(w, TRUE);
+  gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_NORMAL);
+  // A position set by the program counts as one the user chose, so that the
+  // window manager keeps it instead of placing the window itself.
+  GdkGeometry geometry{};
+  gtk_window_set_geometry_hints(w, nullptr, &geometry, GDK_HINT_USER_POS);
+  if (!Name().empty()) gtk_widget_set_name(window, Name().c_str());
+  SetIcon(w);
+  g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  DoSetBounds();
+  DoSetCaption();
+}
+
+void TForm::DoSetCaption() { gtk_window_set_title(GTK_WINDOW(FNative->Widget), FCaption.c_str()); }
+
+void TForm::DoShow() {
+  // Tab follows TabOrder, not GTK's geometric order. GTK 3 marks the focus
+  // chain deprecated (GTK 4 dropped it) but it is the one way to state it.
+  GList* chain = nullptr;
+  for (TControl* c : TabList())
+    if (c->HandleAllocated()) chain = g_list_append(chain, c->Native()->Widget);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(FNative->Inner), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
+
+  // Moving again right before mapping: the first move may have come before
+  // the size was known.
+  gtk_window_move(GTK_WINDOW(FNative->Widget), Left(), Top());
+  gtk_widget_show_all(FNative->Widget);
+}
+
+void TForm::DoHide() { gtk_widget_hide(FNative->Widget); }

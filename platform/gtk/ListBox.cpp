@@ -1,0 +1,54 @@
+#include "platform/ListBox.h"
+
+#include "platform/gtk/native.h"
+
+void TListBox::DoCreateHandle() {
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+  GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  g_object_unref(store);  // the view holds it now
+
+  GtkTreeView* tree = GTK_TREE_VIEW(view);
+  gtk_tree_view_set_headers_visible(tree, FALSE);
+  // Typing in a list would otherwise open a search window of its own.
+  gtk_tree_view_set_enable_search(tree, FALSE);
+  gtk_tree_view_set_search_column(tree, -1);
+  gtk_tree_view_set_reorderable(tree, FALSE);
+  gtk_tree_view_set_rubber_banding(tree, FALSE);
+  gtk_tree_view_set_activate_on_single_click(tree, FALSE);
+  gtk_tree_selection_set_mode(gtk_tree_view_get_selection(tree), GTK_SELECTION_SINGLE);
+
+  GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+  if (FItemHeight > 0) gtk_cell_renderer_set_fixed_size(renderer, -1, FItemHeight);
+  GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", renderer, "text", 0, nullptr);
+  // Fixed-height rows let the view skip measuring every row, so appending
+  // thousands of lines stays cheap; that mode needs fixed-width columns.
+  // A one-pixel column that expands fills the list and never asks for more
+  // width than the control has, so a long line is cut off rather than
+  // widening the list.
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(column, 1);
+  gtk_tree_view_column_set_expand(column, TRUE);
+  gtk_tree_view_append_column(tree, column);
+  gtk_tree_view_set_fixed_height_mode(tree, TRUE);
+
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  // Overlay scroll bars appear only while the pointer moves; a list box
+  // shows a real one whenever the lines do not fit.
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+  gtk_container_add(GTK_CONTAINER(scroller), view);
+
+  FNative = new TNativeControl{scroller, view, store};
+  gtkbackend::NameWidget(*this, view);
+  if (!Name().empty()) gtk_widget_set_name(scroller, Name().c_str());
+  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+  gtkbackend::AddToParent(*this, scroller);
+  DoSetBounds();
+  gtk_widget_show_all(scroller);
+}
+
+// Neither selects nor scrolls: the new line may sit below the visible part.
+void TListBox::DoAddItem(int Index) {
+  gtk_list_store_insert_with_values(FNative->Store, nullptr, Index, 0, (*Items)[Index].c_str(), -1);
+}
