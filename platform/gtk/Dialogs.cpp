@@ -95,6 +95,13 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     gtk_widget_grab_focus(defaultButton);
   }
 
+  // A question box can be moved and closed, nothing more: no minimise or
+  // maximise buttons on its frame.
+  gtk_widget_realize(dialog);
+  GdkWindow* frame = gtk_widget_get_window(dialog);
+  gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   // The owner may have destroyed the box with itself.
   if (GTK_IS_WIDGET(dialog)) gtk_widget_destroy(dialog);

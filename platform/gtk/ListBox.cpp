@@ -2,6 +2,21 @@
 
 #include "platform/gtk/native.h"
 
+namespace {
+
+// Enter on a list starts nothing: not even the tree view's own "select and
+// activate the cursor row". The window has no default button to pass it on to.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
 void TListBox::DoCreateHandle() {
   GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
@@ -16,6 +31,7 @@ void TListBox::DoCreateHandle() {
   gtk_tree_view_set_rubber_banding(tree, FALSE);
   gtk_tree_view_set_activate_on_single_click(tree, FALSE);
   gtk_tree_selection_set_mode(gtk_tree_view_get_selection(tree), GTK_SELECTION_SINGLE);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
 
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   if (FItemHeight > 0) gtk_cell_renderer_set_fixed_size(renderer, -1, FItemHeight);
@@ -51,4 +67,14 @@ void TListBox::DoCreateHandle() {
 // Neither selects nor scrolls: the new line may sit below the visible part.
 void TListBox::DoAddItem(int Index) {
   gtk_list_store_insert_with_values(FNative->Store, nullptr, Index, 0, (*Items)[Index].c_str(), -1);
+  if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(FNative->Store), nullptr) != 1) return;
+  // A tree view without a cursor row selects the first row as soon as it
+  // gets the focus (Tab into it). Giving it a cursor now, and taking back
+  // the selection that setting it makes, leaves the list unselected until
+  // the user picks a line.
+  GtkTreeView* tree = GTK_TREE_VIEW(FNative->Inner);
+  GtkTreePath* first = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(tree, first, nullptr, FALSE);
+  gtk_tree_path_free(first);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tree));
 }
