@@ -1,0 +1,456 @@
+"""Driver for the Windows program under Wine.
+
+The program runs with wine on the private desktop, in one Wine prefix made
+for the whole run (Wine's first start in a new prefix takes several seconds).
+A person's input goes through X with xdotool; Wine's windows are ordinary X
+windows managed by openbox, and in Wine's default (managed, no virtual
+desktop) mode Win32 screen coordinates are the X root's. The state is read
+from outside by driver.exe (tests/win32/driver), a Win32 program of ours that
+runs beside the program in the same prefix; one long-lived `driver serve`
+answers every look, so a look costs milliseconds, not a Wine start.
+
+driver.exe is found through FIBRE_WINE_DRIVER, or next to the program in the
+build tree (tests/win32/driver/driver.exe)."""
+
+import atexit
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
+
+# Window styles read from GetWindowLongW.
+WS_VSCROLL = 0x00200000
+WS_HSCROLL = 0x00100000
+WS_THICKFRAME = 0x00040000
+WS_MINIMIZEBOX = 0x00020000
+WS_MAXIMIZEBOX = 0x00010000
+WS_SYSMENU = 0x00080000
+WS_TABSTOP = 0x00010000
+BS_TYPEMASK = 0x0F
+BS_DEFPUSHBUTTON = 0x01
+SS_TYPEMASK = 0x1F
+SS_ICON = 0x03
+LBS_SORT = 0x0002
+LBS_MULTIPLESEL = 0x0008
+LBS_EXTENDEDSEL = 0x0800
+LBS_NOINTEGRALHEIGHT = 0x0100
+WS_EX_CLIENTEDGE = 0x00000200
+IDOK, IDCANCEL = 1, 2
+
+# Keeps Wine from offering to install its Mono and Gecko add-ons into a new
+# prefix (a dialog, and a download) and from writing menu entries into HOME.
+WINE_ENV = {
+    "WINEDEBUG": "-all",
+    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+}
+
+
+def _rect(d):
+    return Rect(d["x"], d["y"], d["w"], d["h"])
+
+
+def _caption(text):
+    """A caption as the user sees it, and its access key: "&Yes" -> Yes, y."""
+    shown, key, i = "", None, 0
+    while i < len(text):
+        c = text[i]
+        if c == "&" and i + 1 < len(text):
+            i += 1
+            if text[i] != "&" and key is None:
+                key = text[i].lower()
+            shown += text[i]
+        elif c != "&":
+            shown += c
+        i += 1
+    return shown, key
+
+
+def _wait(what, read, timeout, interval=0.03):
+    """Polls read() until it gives something true; returns it."""
+    end = time.monotonic() + timeout
+    last = None
+    while True:
+        last = read()
+        if last:
+            return last
+        if time.monotonic() > end:
+            raise AssertionError("wine: timed out after %.1fs waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class _Wine:
+    """The run's Wine: one prefix and one driver.exe serving looks, made on
+    first use and removed when the run ends."""
+
+    def __init__(self, desktop, driver_exe):
+        self.desktop = desktop
+        self.driver_exe = driver_exe
+        self.root = tempfile.mkdtemp(prefix="fibre-wine-")
+        self.prefix = os.path.join(self.root, "prefix")
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(self.home)
+        self.env = desktop.program_env(self.home)
+        self.env.update(WINE_ENV)
+        self.env["WINEPREFIX"] = self.prefix
+        self._lock = threading.Lock()
+        t = time.monotonic()
+        r = subprocess.run(["wineboot", "--init"], env=self.env, cwd=self.root,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+        if r.returncode != 0:
+            raise AssertionError("wine: wineboot failed: %s" % r.stderr.decode(errors="replace"))
+        # Keep the server up between the cases' programs: otherwise it
+        # exits a few seconds after each and the next start pays for a new one.
+        subprocess.run(["wineserver", "-p"], env=self.env)
+        self.boot_seconds = time.monotonic() - t
+        self.serve = subprocess.Popen(["wine", driver_exe, "serve"], env=self.env, cwd=self.root,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL)
+        ready = self.serve.stdout.readline()
+        if b"ready" not in ready:
+            raise AssertionError("wine: driver.exe did not start (%r)" % ready)
+
+    def state(self):
+        with self._lock:
+            self.serve.stdin.write(b"state\n")
+            self.serve.stdin.flush()
+            line = self.serve.stdout.readline()
+        if not line:
+            raise AssertionError("wine: driver.exe ended")
+        return json.loads(line.decode("utf-8"))
+
+    def program_env(self, env):
+        e = dict(env)
+        e.update(WINE_ENV)
+        e["WINEPREFIX"] = self.prefix
+        return e
+
+    def close(self):
+        try:
+            if self.serve.poll() is None:
+                self.serve.stdin.write(b"quit\n")
+                self.serve.stdin.flush()
+                self.serve.wait(5)
+        except Exception:
+            self.serve.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL, timeout=30)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+_wine = None
+
+
+def wine_for(desktop, program):
+    global _wine
+    if _wine is None:
+        exe = os.environ.get("FIBRE_WINE_DRIVER") or os.path.join(
+            os.path.dirname(program), "tests", "win32", "driver", "driver.exe")
+        if not os.path.exists(exe):
+            raise AssertionError("wine: no driver.exe at %s (set FIBRE_WINE_DRIVER)" % exe)
+        _wine = _Wine(desktop, exe)
+        atexit.register(_wine.close)
+    return _wine
+
+
+class WineDriver(Driver):
+    def __init__(self, program, desktop):
+        self.program = program
+        self.desktop = desktop
+        self.wine = wine_for(desktop, program)
+        self.proc = None
+        self.display_env = None
+
+    # Processes.
+
+    def start(self, args=(), env=None, cwd=None):
+        st = self.wine.state()
+        if st["main"]:
+            raise AssertionError("wine: a Form1 window from an earlier program is still there")
+        env = self.wine.program_env(env or self.desktop.program_env())
+        self.display_env = env
+        self.proc = subprocess.Popen(["wine", self.program] + list(args), env=env, cwd=cwd,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            if self.proc.poll() is not None:
+                raise AssertionError("wine: the program ended at start with code %d" % self.proc.returncode)
+            s = self.wine.state()
+            m = s["main"]
+            # Shown, active (openbox has given it the X focus) and with the
+            # focus inside it: from here on, keys reach it.
+            if m and m["visible"] and s.get("focus") and s["focus"]["active"] == m["hwnd"] \
+                    and s["focus"]["hwnd"]:
+                return s
+            return None
+
+        _wait("the main window to show and take the focus", ready, 30)
+        self._settle()
+        return self
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("wine: the program still runs %.0fs after it was closed" % timeout)
+
+    def stop(self):
+        if self.proc is None:
+            return
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+        # The server drops the windows of a killed process a moment later.
+        _wait("the program's windows to go", lambda: not self.wine.state()["main"], 10)
+
+    # Looks.
+
+    def state(self):
+        s = self.wine.state()
+        if not s["main"]:
+            raise AssertionError("wine: no Form1 window (program %s)" %
+                                 ("running" if self.running() else "ended"))
+        if s["mains"] != 1:
+            raise AssertionError("wine: %d windows titled Form1" % s["mains"])
+        return s
+
+    def _child(self, s, cls):
+        found = [c for c in s["main"]["children"] if c["class"].lower() == cls]
+        if len(found) != 1:
+            raise AssertionError("wine: %d %s controls in the main window" % (len(found), cls))
+        return found[0]
+
+    def main_window(self):
+        m = self.state()["main"]
+        return WindowState(
+            title=m["title"], outer=_rect(m["outer"]), client=_rect(m["client"]),
+            resizable=bool(m["style"] & WS_THICKFRAME),
+            has_minimize=bool(m["style"] & WS_MINIMIZEBOX),
+            has_maximize=bool(m["style"] & WS_MAXIMIZEBOX),
+            enabled=m["enabled"],
+            scrollbars=bool(m["style"] & (WS_VSCROLL | WS_HSCROLL)))
+
+    def list_raw(self):
+        return self._child(self.state(), "listbox")
+
+    def list_box(self):
+        lb = self.list_raw()
+        st = ListState(rect=_rect(lb["rect"]), lines=lb["lines"],
+                       selected=None if lb["cursel"] < 0 else lb["cursel"],
+                       vscroll=lb["vscroll"], hscroll=lb["hscroll"])
+        st.top = lb["topindex"]
+        return st
+
+    def button_raw(self):
+        return self._child(self.state(), "button")
+
+    def button(self):
+        b = self.button_raw()
+        return ButtonState(rect=_rect(b["rect"]), caption=b["text"])
+
+    def focused(self):
+        s = self.state()
+        f = s.get("focus") or {}
+        h = f.get("hwnd")
+        if not h:
+            return "other"
+        for c in s["main"]["children"]:
+            if c["hwnd"] == h:
+                return {"listbox": "list", "button": "button"}.get(c["class"].lower(), "other")
+        for b in s["boxes"]:
+            for c in b["children"]:
+                if c["hwnd"] == h and c["class"].lower() == "button":
+                    return "box:" + _caption(c["text"])[0]
+        return "other"
+
+    def window_count(self):
+        return self.state()["windows"]
+
+    def box_raw(self, timeout=5.0):
+        """The open box as driver.exe reports it, once it is up: shown, with
+        its buttons, active and holding the focus (so keys reach it)."""
+        def up():
+            s = self.state()
+            if len(s["boxes"]) > 1:
+                raise AssertionError("wine: %d question boxes open at once" % len(s["boxes"]))
+            if not s["boxes"]:
+                return None
+            b = s["boxes"][0]
+            f = s.get("focus") or {}
+            if f.get("active") == b["hwnd"] and f.get("top") == b["hwnd"]:
+                b["main"] = s["main"]
+                return b
+            return None
+        return _wait("a question box", up, timeout)
+
+    def box(self, timeout=5.0):
+        b = self.box_raw(timeout)
+        buttons = sorted((c for c in b["children"] if c["class"].lower() == "button"),
+                         key=lambda c: (c["rect"]["y"], c["rect"]["x"]))
+        statics = [c for c in b["children"] if c["class"].lower() == "static"]
+        texts = [c["text"] for c in statics if (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]]
+        icons = [c for c in statics if (c["style"] & SS_TYPEMASK) == SS_ICON and c.get("icon")]
+        captions = [_caption(c["text"]) for c in buttons]
+        default = None
+        for c, (shown, _) in zip(buttons, captions):
+            if b["defid"] is not None and c["id"] == b["defid"]:
+                default = shown
+        main = b["main"]
+        return BoxState(
+            title=b["title"], text="\n".join(texts),
+            buttons=[shown for shown, _ in captions],
+            access_keys=[k for _, k in captions],
+            default=default, has_icon=bool(icons),
+            modal_to_main=b["owner"] == main["hwnd"] and not main["enabled"])
+
+    def no_box(self, timeout=1.0):
+        # A box may take a moment to close after its answer, and a wrong one
+        # a moment to open after a key: no box now, and none for a while.
+        end = time.monotonic() + timeout
+        gone = False
+        while time.monotonic() < end:
+            boxes = self.wine.state()["boxes"]
+            if boxes:
+                if gone:
+                    return False
+            else:
+                gone = True
+            time.sleep(0.05)
+        return not self.wine.state()["boxes"]
+
+    # Input, through X.
+
+    def _x(self, *args):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.display_env,
+                           capture_output=True, text=True, timeout=10)
+        if r.returncode != 0:
+            raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout
+
+    def _settle(self):
+        """Gives Wine time to take the X events into the program's queue and
+        the program time to handle them."""
+        time.sleep(0.15)
+        self.wine.state()
+
+    def _click_at(self, x, y, double=False):
+        self._x("mousemove", x, y)
+        time.sleep(0.05)
+        if double:
+            self._x("click", "--repeat", 2, "--delay", 80, 1)
+        else:
+            self._x("click", 1)
+        self._settle()
+
+    @staticmethod
+    def _centre(r):
+        return r["x"] + r["w"] // 2, r["y"] + r["h"] // 2
+
+    def click_button(self):
+        self._click_at(*self._centre(self.button_raw()["screen"]))
+
+    def click_list_line(self, index, double=False):
+        lb = self.list_raw()
+        if not 0 <= index < lb["count"]:
+            raise AssertionError("wine: no line %d to click (%d lines)" % (index, lb["count"]))
+        row = index - lb["topindex"]
+        c = lb["client"]
+        y = c["y"] + row * lb["itemheight"] + lb["itemheight"] // 2
+        if not c["y"] <= y < c["y"] + c["h"]:
+            raise AssertionError("wine: line %d is not in view" % index)
+        self._click_at(c["x"] + min(40, c["w"] // 2), y, double)
+
+    def key(self, keysym):
+        self._x("key", "--clearmodifiers", keysym)
+        self._settle()
+
+    def _x_window(self, title, client):
+        """The X window Wine made for a top-level window: by title, and by
+        place when several share it."""
+        out = self._x("search", "--onlyvisible", "--name", "^%s$" % title).split()
+        for xid in out:
+            g = subprocess.run(["xwininfo", "-id", xid], env=self.display_env,
+                               capture_output=True, text=True).stdout
+            vals = {}
+            for line in g.splitlines():
+                k, _, v = line.strip().partition(":")
+                vals[k] = v.strip()
+            try:
+                if (int(vals["Absolute upper-left X"]), int(vals["Absolute upper-left Y"]),
+                        int(vals["Width"]), int(vals["Height"])) == \
+                        (client["x"], client["y"], client["w"], client["h"]):
+                    return xid
+            except (KeyError, ValueError):
+                continue
+        raise AssertionError("wine: no X window titled %r at %r (found %r)" % (title, client, out))
+
+    def _frame_close(self, title, client):
+        """Clicks the close button openbox draws in the window's title bar:
+        the right end of the title bar, one button's width in."""
+        xid = self._x_window(title, client)
+        ext = subprocess.run(["xprop", "-id", xid, "_NET_FRAME_EXTENTS"], env=self.display_env,
+                             capture_output=True, text=True).stdout
+        try:
+            left, right, top, bottom = [int(v) for v in ext.split("=")[1].split(",")]
+        except (IndexError, ValueError):
+            raise AssertionError("wine: window %r has no frame (%r)" % (title, ext.strip()))
+        x = client["x"] + client["w"] + right - top // 2 - 1
+        y = client["y"] - top // 2
+        self._click_at(x, y)
+
+    def answer(self, how):
+        b = self.box_raw()
+        hwnd = b["hwnd"]
+        if how in ("yes", "no"):
+            want = {"yes": "Yes", "no": "No"}[how]
+            for c in b["children"]:
+                if c["class"].lower() == "button" and _caption(c["text"])[0] == want:
+                    self._click_at(*self._centre(c["screen"]))
+                    break
+            else:
+                raise AssertionError("wine: the box has no %s button" % want)
+        elif how in ("enter", "escape"):
+            self.key({"enter": "Return", "escape": "Escape"}[how])
+        elif how in ("alt+y", "alt+n"):
+            self.key(how)
+        elif how == "close":
+            self._frame_close(b["title"], b["client"])
+        else:
+            raise ValueError("answer: unknown way %r" % how)
+        _wait("the answered box to close",
+              lambda: all(x["hwnd"] != hwnd for x in self.wine.state()["boxes"]), 5)
+
+    def close_main(self):
+        m = self.state()["main"]
+        self._frame_close(m["title"], m["client"])
+
+    def resize_main(self, client_w, client_h):
+        """Resizes through the window manager, as a drag on the frame ends:
+        the X window Wine made is the client area."""
+        m = self.state()["main"]
+        xid = self._x_window(m["title"], m["client"])
+        self._x("windowsize", xid, client_w, client_h)
+
+        def done():
+            c = self.state()["main"]["client"]
+            return (c["w"], c["h"]) == (client_w, client_h)
+        try:
+            _wait("the client area to become %dx%d" % (client_w, client_h), done, 5)
+        except AssertionError:
+            pass  # the scenario reports the size it got
+        self._settle()
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.display_env or self.desktop.env,
+                       check=True, timeout=30)
+
+
+def make(program, desktop):
+    return WineDriver(program, desktop)
