@@ -4,8 +4,9 @@
 // what the program's window needs to look the same: common controls v6 from
 // its manifest and the system's message font; no icon, no class library, no
 // window description.
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h needs the types windows.h declares.
+#include <commctrl.h>
 
 namespace {
 
