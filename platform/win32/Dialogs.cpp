@@ -1,0 +1,235 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Control.h"
+#include "platform/Form.h"
+#include "platform/win32/native.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+// The question box is a dialog of our own, built from a template in memory:
+// MessageBoxW cannot give a Yes/No box that Escape and the close button end
+// (it greys the close button and ignores Escape without a Cancel button),
+// and a task dialog ignores Escape under Wine. The buttons' control ids are
+// their modal results, which have the values of IDYES, IDNO and the others.
+
+namespace {
+
+constexpr WORD kIconId = 0x0F00;
+constexpr WORD kTextId = 0x0F01;
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kStaticClass = 0x0082;
+
+// A DLGTEMPLATE and its items, in 16-bit words: the items must start on
+// 32-bit boundaries.
+class TDialogTemplate {
+ public:
+  void Word(WORD value) { FWords.push_back(value); }
+  void DWord(DWORD value) {
+    Word(LOWORD(value));
+    Word(HIWORD(value));
+  }
+  void Text(const std::wstring& text) {
+    for (wchar_t c : text) Word(static_cast<WORD>(c));
+    Word(0);
+  }
+  // Items get their real bounds when the box lays itself out.
+  void Item(DWORD style, WORD id, WORD classAtom, const std::wstring& text) {
+    if (FWords.size() % 2 != 0) Word(0);
+    DWord(WS_CHILD | WS_VISIBLE | style);
+    DWord(0);
+    for (int i = 0; i < 4; ++i) Word(0);
+    Word(id);
+    Word(0xFFFF);
+    Word(classAtom);
+    Text(text);
+    Word(0);  // no creation data
+  }
+  const DLGTEMPLATE* Data() const { return reinterpret_cast<const DLGTEMPLATE*>(FWords.data()); }
+
+ private:
+  std::vector<WORD> FWords;
+};
+
+// What the box lays out, in pixels of the dialog's own font.
+struct TMetrics {
+  int Dpi;
+  int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, Dpi, 96); }
+};
+
+SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {
+  RECT r{0, 0, maxWidth, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT WorkAreaNear(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+// The layout of Windows' own message boxes: icon and text in a white area,
+// the buttons right-aligned in a band of the dialog colour below it.
+struct TBoxState {
+  const TMessageBox* Box;
+  int BandTop = 0;
+};
+
+void LayOut(HWND dialog, TBoxState& state) {
+  const TMessageBox& box = *state.Box;
+  const HDC dc = GetDC(dialog);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = SelectObject(dc, font);
+  const TMetrics m{GetDeviceCaps(dc, LOGPIXELSY)};
+
+  const RECT work = WorkAreaNear(GetWindow(dialog, GW_OWNER) != nullptr ? GetWindow(dialog, GW_OWNER) : dialog);
+  const int margin = m.Scale(11);
+  const int iconSize = GetSystemMetrics(SM_CXICON);
+  const int iconGap = m.Scale(10);
+  const SIZE text = MeasureText(dc, win32::Widen(box.Message), (work.right - work.left) * 5 / 8,
+                                DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+
+  const int buttonHeight = m.Scale(23);
+  const int buttonGap = m.Scale(6);
+  std::vector<int> widths;
+  int buttonsWidth = 0;
+  for (const TMessageBoxButton& b : box.Buttons) {
+    const SIZE caption = MeasureText(dc, win32::Widen(b.Caption), 0, DT_SINGLELINE);
+    widths.push_back(std::max(m.Scale(75), static_cast<int>(caption.cx) + m.Scale(16)));
+    buttonsWidth += widths.back() + (widths.size() > 1 ? buttonGap : 0);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(dialog, dc);
+
+  const int contentHeight = std::max(iconSize, static_cast<int>(text.cy));
+  const int clientWidth =
+      std::max(margin + iconSize + iconGap + static_cast<int>(text.cx) + 2 * margin, buttonsWidth + 2 * margin);
+  state.BandTop = 2 * margin + contentHeight;
+  const int clientHeight = state.BandTop + buttonHeight + 2 * margin;
+
+  MoveWindow(GetDlgItem(dialog, kIconId), margin, margin + (contentHeight - iconSize) / 2, iconSize, iconSize, FALSE);
+  MoveWindow(GetDlgItem(dialog, kTextId), margin + iconSize + iconGap, margin + (contentHeight - text.cy) / 2, text.cx,
+             text.cy, FALSE);
+  int x = clientWidth - margin - buttonsWidth;
+  for (std::size_t i = 0; i < box.Buttons.size(); ++i) {
+    MoveWindow(GetDlgItem(dialog, box.Buttons[i].Result), x, state.BandTop + margin, widths[i], buttonHeight, FALSE);
+    x += widths[i] + buttonGap;
+  }
+
+  // Centred over the owner (or the screen), kept inside the work area.
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT over = work;
+  if (const HWND owner = GetWindow(dialog, GW_OWNER); owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner))
+    GetWindowRect(owner, &over);
+  int left = (over.left + over.right - width) / 2;
+  int top = (over.top + over.bottom - height) / 2;
+  left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
+  top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
+  SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    auto& state = *reinterpret_cast<TBoxState*>(lParam);
+    SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
+                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(32514) /* IDI_QUESTION */)), 0);
+    LayOut(dialog, state);
+    const int defaultId = state.Box->Buttons[state.Box->DefaultButton].Result;
+    SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
+    SetFocus(GetDlgItem(dialog, defaultId));
+    return FALSE;  // the focus is set
+  }
+  auto* state = reinterpret_cast<TBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  if (state == nullptr) return FALSE;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDCANCEL) {  // Escape, and the close button through WM_CLOSE
+        EndDialog(dialog, state->Box->CancelResult);
+        return TRUE;
+      }
+      if (HIWORD(wParam) == BN_CLICKED)
+        for (const TMessageBoxButton& b : state->Box->Buttons)
+          if (b.Result == id) {
+            EndDialog(dialog, id);
+            return TRUE;
+          }
+      return FALSE;
+    }
+    case WM_CLOSE: EndDialog(dialog, state->Box->CancelResult); return TRUE;
+    case WM_ERASEBKGND: {
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      RECT client;
+      GetClientRect(dialog, &client);
+      RECT band = client;
+      band.top = state->BandTop;
+      client.bottom = state->BandTop;
+      FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+      FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    default: return FALSE;
+  }
+}
+
+// The dialog's font is the system's message font, as in Windows' own boxes.
+void AddFont(TDialogTemplate& dialog) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  WORD points = 8;
+  std::wstring face = L"MS Shell Dlg";
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+      metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const LONG height = metrics.lfMessageFont.lfHeight;
+    if (height != 0) points = static_cast<WORD>(MulDiv(height < 0 ? -height : height, 72, dpi));
+    face = metrics.lfMessageFont.lfFaceName;
+  }
+  dialog.Word(points);
+  dialog.Text(face);
+}
+
+}  // namespace
+
+TModalResult DoMessageDlg(const TMessageBox& box) {
+  TDialogTemplate dialog;
+  dialog.DWord(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  dialog.DWord(0);
+  dialog.Word(static_cast<WORD>(2 + box.Buttons.size()));
+  for (int i = 0; i < 4; ++i) dialog.Word(0);
+  dialog.Word(0);  // no menu
+  dialog.Word(0);  // the dialog class
+  dialog.Text(win32::Widen(box.Title));
+  AddFont(dialog);
+  dialog.Item(SS_ICON, kIconId, kStaticClass, L"");
+  dialog.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticClass, win32::Widen(box.Message));
+  for (std::size_t i = 0; i < box.Buttons.size(); ++i)
+    dialog.Item(WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == box.DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                static_cast<WORD>(box.Buttons[i].Result), kButtonClass, win32::Widen(box.Buttons[i].Caption));
+
+  // DialogBox disables the owner while the box is open, and enables it again.
+  const HWND owner = box.Owner != nullptr && box.Owner->HandleAllocated() ? box.Owner->Native()->Handle : nullptr;
+  TBoxState state{&box};
+  const INT_PTR result =
+      DialogBoxIndirectParamW(win32::Instance(), dialog.Data(), owner, BoxProc, reinterpret_cast<LPARAM>(&state));
+  if (result == -1 || result == 0)
+    throw std::runtime_error("cannot show a question box (error " + std::to_string(GetLastError()) + ")");
+  return static_cast<TModalResult>(result);
+}

@@ -1,0 +1,130 @@
+#include "platform/Form.h"
+
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/win32/native.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const wchar_t kFormClass[] = L"FibreIdForm";
+
+struct TIcons {
+  HICON Large;
+  HICON Small;
+};
+
+// MAINICON at the sizes the system asks for; the loader picks the nearest
+// image of the group. Missing icons (a test program without resources) are
+// null, and the system's default stands in.
+const TIcons& Icons() {
+  static const TIcons icons = [] {
+    const auto load = [](int cx, int cy) {
+      return static_cast<HICON>(LoadImageW(win32::Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(cx),
+                                           GetSystemMetrics(cy), LR_DEFAULTCOLOR | LR_SHARED));
+    };
+    return TIcons{load(SM_CXICON, SM_CYICON), load(SM_CXSMICON, SM_CYSMICON)};
+  }();
+  return icons;
+}
+
+void ClickButton(TButton& button) {
+  // An exception must not unwind through the system's frames of the
+  // message dispatch: it is reported here and the loop goes on.
+  try {
+    button.Click();
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  } catch (...) {
+    Application->HandleException(std::runtime_error("unknown exception"));
+  }
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = static_cast<TForm*>(win32::ControlOf(window));
+  if (form == nullptr || form->Native() == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  TNativeControl& native = *form->Native();
+  switch (message) {
+    case WM_COMMAND: {
+      const auto from = reinterpret_cast<HWND>(lParam);
+      if (from != nullptr && HIWORD(wParam) == BN_CLICKED)
+        if (auto* button = dynamic_cast<TButton*>(win32::ControlOf(from))) ClickButton(*button);
+      // IDOK and IDCANCEL, which the dialog manager sends for Enter and
+      // Escape, are ignored: the window has no default or cancel button.
+      return 0;
+    }
+    case DM_GETDEFID: return 0;  // no default button
+    case WM_CLOSE:
+      form->Close();  // refused while a question box is open
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) native.LastFocus = focus;
+      } else if (native.LastFocus != nullptr && IsWindow(native.LastFocus) && !HIWORD(wParam)) {
+        SetFocus(native.LastFocus);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (native.LastFocus != nullptr && IsWindow(native.LastFocus)) {
+        SetFocus(native.LastFocus);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      if (form == Application->MainForm()) PostQuitMessage(0);
+      break;
+    case WM_NCDESTROY: native.Handle = nullptr; break;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterFormClass() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FormProc;
+    wc.hInstance = win32::Instance();
+    wc.hIcon = Icons().Large;
+    wc.hIconSm = Icons().Small;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kFormClass;
+    return RegisterClassExW(&wc);
+  }();
+  if (atom == 0) throw std::runtime_error("cannot register the window class");
+}
+
+}  // namespace
+
+void TForm::DoCreateHandle() {
+  RegisterFormClass();
+  RECT frame{0, 0, Width(), Height()};
+  AdjustWindowRectEx(&frame, win32::kFormStyle, FALSE, win32::kFormExStyle);
+  auto native = std::make_unique<TNativeControl>(this);
+  native->Handle =
+      CreateWindowExW(win32::kFormExStyle, kFormClass, win32::Widen(FCaption).c_str(), win32::kFormStyle, Left(), Top(),
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, win32::Instance(), nullptr);
+  if (native->Handle == nullptr)
+    throw std::runtime_error("cannot create a window (error " + std::to_string(GetLastError()) + ")");
+  SetWindowLongPtrW(native->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
+  SendMessageW(native->Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icons().Large));
+  SendMessageW(native->Handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Icons().Small));
+  FNative = native.release();
+}
+
+void TForm::DoSetCaption() { SetWindowTextW(FNative->Handle, win32::Widen(FCaption).c_str()); }
+
+void TForm::DoShow() {
+  // SW_SHOWDEFAULT: the first window follows what the starting program asked
+  // for (normal, minimised, maximised).
+  ShowWindow(FNative->Handle, SW_SHOWDEFAULT);
+  UpdateWindow(FNative->Handle);
+}
+
+void TForm::DoHide() { ShowWindow(FNative->Handle, SW_HIDE); }

@@ -1,0 +1,28 @@
+#include "platform/ListBox.h"
+
+#include "platform/win32/native.h"
+
+#include <memory>
+#include <stdexcept>
+
+void TListBox::DoCreateHandle() {
+  // Not LBS_SORT (lines stay where they are added) and not
+  // LBS_DISABLENOSCROLL (the bar shows only when the lines do not fit);
+  // without LBS_NOINTEGRALHEIGHT the list would shrink to whole lines.
+  auto native = std::make_unique<TNativeControl>(this);
+  native->Handle =
+      win32::CreateChild(this, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, {});
+  // WM_SETFONT has set the default height for the font; only a stored
+  // height of its own replaces it.
+  if (FItemHeight > 0) SendMessageW(native->Handle, LB_SETITEMHEIGHT, 0, FItemHeight);
+  FNative = native.release();
+  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+}
+
+void TListBox::DoAddItem(int Index) {
+  // On an unsorted list LB_ADDSTRING appends; it neither selects the line
+  // nor scrolls to it.
+  const std::wstring line = win32::Widen((*Items)[Index]);
+  const LRESULT added = SendMessageW(FNative->Handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  if (added == LB_ERR || added == LB_ERRSPACE) throw std::runtime_error("the list box has no room for another line");
+}

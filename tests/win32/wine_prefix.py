@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Makes a fresh Wine prefix for one test run, or removes it afterwards.
+
+usage: wine_prefix.py setup|cleanup PREFIX
+
+No display is used: Wine sets the prefix up without one, and the tests that
+need a display bring their own.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def wine_env(prefix):
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")  # no offer to install Mono or Gecko
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] not in ("setup", "cleanup"):
+        sys.stderr.write(__doc__)
+        return 2
+    prefix = os.path.abspath(argv[2])
+    env = wine_env(prefix)
+    if os.path.isdir(prefix):
+        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        shutil.rmtree(prefix)
+    if argv[1] == "cleanup":
+        return 0
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    # The server keeps running for the tests that follow; cleanup ends it.
+    result = subprocess.run(["wineboot", "-i"], env=env, timeout=180, check=False)
+    if result.returncode != 0 or not os.path.isdir(os.path.join(prefix, "drive_c")):
+        sys.stderr.write(f"wineboot could not make a prefix in {prefix} (exit {result.returncode})\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
