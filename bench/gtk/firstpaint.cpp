@@ -6,16 +6,19 @@
 // The clock starts just before the command is spawned. The tool watches the
 // root window for new top-level windows, picks the one whose WM_NAME or
 // _NET_WM_NAME is the title, and follows its drawing with XDamage. After each
-// batch of damage it reads the window's pixels back: the first paint is the
-// first damage after which the window shows more than a plain background
-// (at least a few distinct colours), and "settled" is the damage after which
-// it never changed again, judged once nothing has been drawn for --quiet ms.
-// Then it asks the window to close (WM_DELETE_WINDOW, as a window manager's
-// close button does) and takes the peak resident set from wait4().
+// batch of damage it reads the window's pixels back. Once nothing has been
+// drawn for --quiet ms, the picture the window shows then is its finished
+// first paint, and paint_ms is the damage after which it first showed that
+// picture. A window may be shown piecemeal (Wine flushes the main window's
+// background before its buttons have drawn), so the first damage with any
+// content is only reported, as first_ms. Then the tool asks the window to
+// close (WM_DELETE_WINDOW, as a window manager's close button does) and
+// takes the peak resident set from wait4().
 //
 // It prints one line of key=value pairs:
-//   paint_ms    start to first paint
-//   settled_ms  start to the last change of the window's pixels
+//   paint_ms    start to the first showing of the finished picture
+//   first_ms    start to the first damage after which the window showed more
+//               than a plain background (a few distinct colours)
 //   map_ms      start to the window being mapped
 //   maxrss_kb   ru_maxrss from wait4: the largest single process among the
 //               command and the descendants it reaped; exec keeps the high
@@ -25,6 +28,7 @@
 //               the close request
 //   floor_kb    this tool's own VmHWM when it spawned the command
 //   exit        the command's exit status
+// --snapshot writes the finished picture as a PPM file, to look at.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -204,7 +208,7 @@ int main(int argc, char** argv) {
 
   Window target = None;
   Damage damage = None;
-  double mapMs = -1, paintMs = -1, settledMs = -1, lastDamage = -1;
+  double mapMs = -1, firstMs = -1, paintMs = -1, lastDamage = -1;
   std::uint64_t lastHash = 0;
   bool damaged = false, exited = false;
   int status = 0;
@@ -248,17 +252,20 @@ int main(int argc, char** argv) {
     if (damaged && target != None) {
       damaged = false;
       const double stamp = lastDamage;
-      const Snapshot s = Look(dpy, target, paintMs < 0 ? snapshotPath : nullptr);
+      const Snapshot s = Look(dpy, target, nullptr);
       if (s.ok) {
-        if (paintMs < 0 && s.colours >= 3) paintMs = stamp - t0;
-        if (paintMs >= 0 && s.hash != lastHash) {
-          settledMs = stamp - t0;
+        if (firstMs < 0 && s.colours >= 3) firstMs = stamp - t0;
+        if (firstMs >= 0 && s.hash != lastHash) {
+          paintMs = stamp - t0;
           lastHash = s.hash;
         }
       }
     }
     const double now = NowMs();
-    if (paintMs >= 0 && now - lastDamage >= quietMs) break;
+    if (firstMs >= 0 && now - lastDamage >= quietMs) {
+      if (snapshotPath != nullptr) Look(dpy, target, snapshotPath);
+      break;
+    }
     if (now - t0 > timeoutMs) {
       failure = target == None ? "no window with that title appeared" : "the window was never painted";
       break;
@@ -305,8 +312,8 @@ int main(int argc, char** argv) {
     }
   }
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("paint_ms=%.1f settled_ms=%.1f map_ms=%.1f maxrss_kb=%ld hwm_kb=%ld floor_kb=%ld exit=%d\n", paintMs,
-              settledMs, mapMs, usage.ru_maxrss, hwmKb, floorKb, exitCode);
+  std::printf("paint_ms=%.1f first_ms=%.1f map_ms=%.1f maxrss_kb=%ld hwm_kb=%ld floor_kb=%ld exit=%d\n", paintMs,
+              firstMs, mapMs, usage.ru_maxrss, hwmKb, floorKb, exitCode);
   if (failure != nullptr) {
     std::fprintf(stderr, "firstpaint: %s\n", failure);
     return 1;

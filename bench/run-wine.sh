@@ -1,0 +1,48 @@
+#!/bin/bash
+# Start-up time to first paint and peak memory of the Windows program under
+# Wine against a bare Win32 window with the same list and button (same
+# toolchain, same static and stripped link), alternating in one run on a
+# private Xvfb desktop with openbox. Wine's own start (its loader, ntdll,
+# user32 and the rest, the connection to wineserver) is most of either
+# figure, so the ratio says little about small differences between the two.
+#
+#   bench/run-wine.sh [N]       N measured runs of each (default 21)
+#
+# One Wine prefix per benchmark run, in a temporary folder, made and warmed
+# first (wineboot); its wineserver is kept running for the whole run (-p),
+# so services, the desktop process and the device drivers are already up
+# and shared by every start, and none of them counts in the figures: peak
+# RSS is that of the program's own process (the wine loader execs into it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+n=${1:-21}
+cd "$root"
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target bench_firstpaint >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target fibreid bench_baseline_win32 >/dev/null
+program="$root/build/windows/fibreid.exe"
+baseline="$root/build/windows/bench/win32/baseline.exe"
+firstpaint="$root/build/linux/bench/gtk/firstpaint"
+
+. "$root/bench/desktop.sh"
+stop() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  bench_stop_desktop
+}
+trap stop EXIT
+bench_start_desktop
+cd "$bench_tmp"
+
+export WINEPREFIX="$bench_tmp/prefix" WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installer prompts while the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i >"$bench_tmp/wineboot.log" 2>&1
+
+bench_machine
+echo "$(wine --version), display $DISPLAY; $n runs of each after one warm-up"
+echo "sizes: fibreid.exe $(stat -c %s "$program") bytes, baseline.exe $(stat -c %s "$baseline") bytes"
+bench_alternate "$bench_tmp/results" "$n" fibreid.exe "wine $program" baseline.exe "wine $baseline"
+python3 "$root/bench/summarize.py" "$bench_tmp/results" fibreid.exe baseline.exe
