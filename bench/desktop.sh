@@ -33,11 +33,15 @@ bench_start_desktop() {
 
   # The session bus lives as long as the benchmark; GTK's accessibility
   # bridge finds the accessibility bus through it, as on a desktop.
-  local address
-  exec 9< <(dbus-daemon --session --nofork --print-address=1 2>"$bench_tmp/dbus.log")
-  bench_started_pids="$(pgrep -n -x dbus-daemon -P $$ || true) $bench_started_pids"
-  read -r -t 10 address <&9 || { echo "bench: dbus-daemon printed no address" >&2; return 1; }
-  export DBUS_SESSION_BUS_ADDRESS="$address"
+  dbus-daemon --session --nofork --print-address=1 >"$bench_tmp/dbus.address" 2>"$bench_tmp/dbus.log" &
+  bench_started_pids="$! $bench_started_pids"
+  for i in $(seq 200); do
+    [ -s "$bench_tmp/dbus.address" ] && break
+    sleep 0.05
+  done
+  [ -s "$bench_tmp/dbus.address" ] || { echo "bench: dbus-daemon printed no address" >&2; return 1; }
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$bench_tmp/dbus.address")
+  export DBUS_SESSION_BUS_ADDRESS
 
   openbox --sm-disable >"$bench_tmp/openbox.log" 2>&1 &
   bench_started_pids="$! $bench_started_pids"
