@@ -79,8 +79,15 @@ class Json {
     return *this;
   }
   Json& Rect(const RECT& r) {
-    return Begin().Key("x").Int(r.left).Key("y").Int(r.top).Key("w").Int(r.right - r.left).Key("h").Int(
-                                                                                              r.bottom - r.top)
+    return Begin()
+        .Key("x")
+        .Int(r.left)
+        .Key("y")
+        .Int(r.top)
+        .Key("w")
+        .Int(r.right - r.left)
+        .Key("h")
+        .Int(r.bottom - r.top)
         .End();
   }
   const std::string& Text() const { return out_; }
@@ -220,10 +227,6 @@ void Control(Json& j, HWND w, HWND parent) {
   j.Key("id").Int(GetDlgCtrlID(w)).Key("rect").Rect(RelativeTo(w, parent)).Key("screen").Rect(WindowRect(w));
   j.Key("client").Rect(ClientOnScreen(w)).Key("text").Str(TextOf(w));
   Styles(j, w);
-  // No font set means the control draws with the old System font.
-  LRESULT font = 0;
-  Send(w, WM_GETFONT, 0, 0, &font);
-  j.Key("font").Bool(font != 0);
   if (_wcsicmp(cls.c_str(), L"ListBox") == 0) ListLines(j, w);
   if (_wcsicmp(cls.c_str(), L"Static") == 0) {
     LRESULT icon = 0;

@@ -1,0 +1,245 @@
+"""Scenarios for what only the Win32 build has: the native styles and ids
+that make the shared behaviour hold, the dialog manager in the question box,
+the frame openbox draws around Wine's windows, and the Wine prefix.
+
+They join the shared table under the group "win32"; run them as run.py
+would, with this file in its place:
+
+    wine_scenarios.py --driver wine --program build/windows/fibreid.exe --group win32
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from scenarios import (BUTTON_RECT, LIST_RECT, Q1, Q2, Q3, Q4, R2, R4,  # noqa: E402
+                       check, check_box, check_eq, check_layout, run_once, scenario)
+import wine_driver as W  # noqa: E402
+
+BS_PUSHBUTTON = 0x00
+DLGC_DEFPUSHBUTTON = 0x0010
+DLGC_UNDEFPUSHBUTTON = 0x0020
+WS_MAXIMIZE = 0x01000000
+
+
+def win32(fn):
+    return scenario("win32", only=("wine",))(fn)
+
+
+def _children(st, cls):
+    return [c for c in st["main"]["children"] if c["class"].lower() == cls]
+
+
+@win32
+def native_styles_and_ids(ctx):
+    """The styles behind the shared behaviour: an unsorted single-selection
+    list with no integral height (so it keeps 177 x 169) and a client edge;
+    a plain push button that is not the default; ids that are not IDOK or
+    IDCANCEL, which the dialog manager sends for Enter and Escape; the
+    message font, not the System font, in the list."""
+    drv = ctx.start()
+    st = drv.state()
+    m = st["main"]
+    for bit, name in [(W.WS_THICKFRAME, "WS_THICKFRAME"), (W.WS_SYSMENU, "WS_SYSMENU"),
+                      (W.WS_MINIMIZEBOX, "WS_MINIMIZEBOX"), (W.WS_MAXIMIZEBOX, "WS_MAXIMIZEBOX")]:
+        check(m["style"] & bit, "the main window lacks %s" % name)
+    check(not m["style"] & (W.WS_VSCROLL | W.WS_HSCROLL), "the main window has scroll bars")
+    check_eq(len(m["children"]), 2, "controls in the main window")
+
+    [lb] = _children(st, "listbox")
+    for bit, name in [(W.LBS_SORT, "LBS_SORT"), (W.LBS_MULTIPLESEL, "LBS_MULTIPLESEL"),
+                      (W.LBS_EXTENDEDSEL, "LBS_EXTENDEDSEL")]:
+        check(not lb["style"] & bit, "the list has %s" % name)
+    check(lb["style"] & W.LBS_NOINTEGRALHEIGHT, "the list lacks LBS_NOINTEGRALHEIGHT")
+    check(lb["style"] & W.WS_TABSTOP, "the list is no tab stop")
+    check(lb["exstyle"] & W.WS_EX_CLIENTEDGE, "the list lacks WS_EX_CLIENTEDGE")
+    # WM_GETFONT does not cross processes under Wine; the line height shows
+    # the font instead: the System font's lines are taller.
+    check_eq(lb["itemheight"], st["message_font_height"], "list line height (the message font's)")
+
+    [b] = _children(st, "button")
+    check_eq(b["style"] & W.BS_TYPEMASK, BS_PUSHBUTTON, "button type (BS_PUSHBUTTON)")
+    check(b["dlgcode"] & DLGC_UNDEFPUSHBUTTON and not b["dlgcode"] & DLGC_DEFPUSHBUTTON,
+          "the button answers WM_GETDLGCODE as the default button", hex(b["dlgcode"]))
+    check(b["style"] & W.WS_TABSTOP, "the button is no tab stop")
+    for c in (lb, b):
+        check(c["id"] not in (W.IDOK, W.IDCANCEL), "%s has the id %d" % (c["class"], c["id"]))
+
+    # A line that does not fit shows no horizontal bar, and the vertical bar
+    # comes with the line that no longer fits: the list keeps its height.
+    visible = LIST_RECT.h // lb["itemheight"]
+    lines = 0
+    while lines <= visible:
+        run_once(drv, ["no", "no"], [Q1, Q2])
+        lines += 1
+        raw = drv.list_raw()
+        check_eq(_rect(raw["rect"]), LIST_RECT, "list rect with %d lines" % lines)
+        want = lines * raw["itemheight"] > raw["client"]["h"]
+        check_eq(raw["vscroll"], want, "vertical scroll bar with %d lines" % lines)
+        check(not raw["hscroll"], "a horizontal scroll bar with %d lines" % lines)
+    check_eq(drv.list_raw()["topindex"], 0, "first visible line after the list filled")
+
+
+def _rect(d):
+    return W.Rect(d["x"], d["y"], d["w"], d["h"])
+
+
+@win32
+def question_box_dialog_manager(ctx):
+    """The box is a dialog owned by the main window, which it disables;
+    Yes is its default (DM_GETDEFID) and has the focus; Tab and Space work
+    in it; Escape, Alt+F4 and its close button give No."""
+    drv = ctx.start()
+    drv.click_button()
+    check_box(drv, Q1)
+    b = drv.box_raw()
+    st = drv.state()
+    check_eq(b["class"], "#32770", "box window class")
+    check_eq(b["owner"], st["main"]["hwnd"], "owner of the box")
+    check(not st["main"]["enabled"], "the main window is enabled while a box is open")
+    check(b["style"] & W.WS_SYSMENU, "the box has no system menu (no close button)")
+    buttons = {W._caption(c["text"])[0]: c for c in b["children"] if c["class"].lower() == "button"}
+    check_eq(b["defid"], buttons["Yes"]["id"], "DM_GETDEFID of the box")
+    check(buttons["Yes"]["style"] & W.BS_TYPEMASK == W.BS_DEFPUSHBUTTON, "Yes is no BS_DEFPUSHBUTTON")
+    check(buttons["No"]["style"] & W.BS_TYPEMASK != W.BS_DEFPUSHBUTTON, "No is a BS_DEFPUSHBUTTON")
+    ctx.wait_focus(drv, "box:Yes", "focus when the box opens")
+    # Sized to its text: the message shows whole inside the box.
+    text = [c for c in b["children"] if c["class"].lower() == "static" and c["text"]]
+    check(text, "the box has no static text")
+    for c in text:
+        r = c["rect"]
+        check(r["x"] >= 0 and r["y"] >= 0 and r["x"] + r["w"] <= b["client"]["w"]
+              and r["y"] + r["h"] <= b["client"]["h"], "the message is cut off by the box", r, b["client"])
+    ctx.shot(drv, "question-box")
+
+    drv.key("Tab")
+    ctx.wait_focus(drv, "box:No", "focus after Tab in the box")
+    hwnd = b["hwnd"]
+    drv.key("space")
+    W._wait("the box to close after Space on No",
+            lambda: all(x["hwnd"] != hwnd for x in drv.wine.state()["boxes"]), 5)
+    check_box(drv, Q2)  # Space on No answered No
+    drv.answer("escape")
+    check(drv.no_box(), "a box is still open after Escape at the second question")
+    check(drv.main_window().enabled, "the main window is still disabled after the run")
+    check_eq(drv.list_box().lines, [R2], "lines after No by Space, then Escape")
+
+    # Alt+F4 asks the box to close, as its close button does: No.
+    drv.click_button()
+    check_box(drv, Q1)
+    b = drv.box_raw()
+    drv.key("alt+F4")
+    W._wait("the box to close after Alt+F4",
+            lambda: all(x["hwnd"] != b["hwnd"] for x in drv.wine.state()["boxes"]), 5)
+    check_box(drv, Q2)
+    drv.answer("yes")
+    check_box(drv, Q3)
+    drv.answer("close")
+    check(drv.no_box(), "a box is still open after closing the third")
+    check(drv.running(), "closing the box ended the program")
+    check_eq(drv.list_box().lines, [R2, "5. Лавсан"], "lines after Alt+F4, Yes, close")
+
+
+def _frame(drv):
+    """The openbox frame around the main window, in root coordinates."""
+    m = drv.state()["main"]
+    xid = drv._x_window(m["title"], m["client"])
+    ext = W.subprocess.run(["xprop", "-id", xid, "_NET_FRAME_EXTENTS"], env=drv.display_env,
+                           capture_output=True, text=True).stdout
+    left, right, top, bottom = [int(v) for v in ext.split("=")[1].split(",")]
+    c = m["client"]
+    return c, (left, right, top, bottom)
+
+
+def _drag(drv, x0, y0, x1, y1):
+    drv._x("mousemove", x0, y0)
+    time.sleep(0.1)
+    drv._x("mousedown", 1)
+    time.sleep(0.1)
+    for i in range(1, 6):
+        drv._x("mousemove", x0 + (x1 - x0) * i // 5, y0 + (y1 - y0) * i // 5)
+        time.sleep(0.05)
+    drv._x("mouseup", 1)
+    drv._settle()
+
+
+@win32
+def drag_and_maximise_move_nothing(ctx):
+    """Resizing by dragging the frame's corner, as a person does, and
+    maximising with the frame's button: the controls stay where they are and
+    the window shows no scroll bars."""
+    drv = ctx.start()
+    run_once(drv, ["no", "yes", "yes"], [Q1, Q2, Q3])
+    c, (left, right, top, bottom) = _frame(drv)
+    corner = (c["x"] + c["w"] + right - 1, c["y"] + c["h"] + bottom - 1)
+    for dx, dy in [(-200, -170), (300, 260)]:
+        before = drv.main_window().client
+        _drag(drv, corner[0], corner[1], corner[0] + dx, corner[1] + dy)
+        corner = (corner[0] + dx, corner[1] + dy)
+        after = W._wait("the window to take its new size",
+                        lambda: drv.main_window().client if drv.main_window().client != before else None, 5)
+        check(abs(after.w - (before.w + dx)) <= 2 and abs(after.h - (before.h + dy)) <= 2,
+              "client size after a drag by %d,%d" % (dx, dy), before, after)
+        st = drv.main_window()
+        check(not st.scrollbars, "scroll bars after a drag to %dx%d" % (after.w, after.h))
+        check_layout(drv)
+        if dx < 0:
+            ctx.shot(drv, "dragged-small")
+
+    # The maximise button sits left of the close button in openbox's title bar.
+    c, (left, right, top, bottom) = _frame(drv)
+    drv._click_at(c["x"] + c["w"] + right - top // 2 - 1 - top, c["y"] - top // 2)
+    W._wait("the window to maximise", lambda: drv.state()["main"]["style"] & WS_MAXIMIZE, 5)
+    st = drv.main_window()
+    check(st.client.w > 1000 and st.client.h > 800, "client area after maximising", st.client)
+    check(not st.scrollbars, "scroll bars when maximised")
+    check_layout(drv)
+    ctx.shot(drv, "maximised")
+    check_eq(drv.list_box().lines, [R4], "lines after resizing")
+    check_eq(drv.button().rect, BUTTON_RECT, "button after maximising")
+
+
+def _tree(root):
+    """Every file under root with its size and time, but the registry, which
+    wineserver itself writes back whenever it likes."""
+    out = {}
+    for base, dirs, files in os.walk(root):
+        for n in files:
+            p = os.path.join(base, n)
+            rel = os.path.relpath(p, root)
+            if rel.endswith(".reg") or not os.path.isfile(p):
+                continue
+            s = os.stat(p)
+            out[rel] = (s.st_size, s.st_mtime_ns)
+    return out
+
+
+@win32
+def nothing_left_in_the_prefix(ctx):
+    """A whole session writes nothing into the prefix's drive C: (the user's
+    profile, temporary folder, program folders) either, and ends with 0."""
+    # A first session, so that what Wine itself sets up on a program's first
+    # start in a new prefix does not count.
+    drv = ctx.start()
+    prefix = drv.wine.prefix
+    drv.close_main()
+    drv.wait_exit()
+    before = _tree(os.path.join(prefix, "drive_c"))
+    home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
+    drv = ctx.start(home=home, cwd=cwd)
+    run_once(drv, ["yes", "no"], [Q1, Q4])
+    run_once(drv, ["escape", "escape"], [Q1, Q2])
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code")
+    after = _tree(os.path.join(prefix, "drive_c"))
+    changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
+    check_eq(changed, [], "files written or changed in drive_c")
+    check_eq(ctx.leftovers(home), [], "files left in HOME")
+    check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
+
+
+if __name__ == "__main__":
+    import run  # noqa: E402
+    sys.exit(run.main())
