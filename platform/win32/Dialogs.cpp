@@ -64,6 +64,25 @@ SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// Room for the title and the frame's buttons beside it, so that a short
+// question does not cut the title off.
+int TitleWidth(HWND dialog) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+  const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  if (font == nullptr) return 0;
+  wchar_t title[256] = L"";
+  GetWindowTextW(dialog, title, 256);
+  const HDC dc = GetDC(dialog);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  const SIZE size = MeasureText(dc, title, 0, DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(dialog, dc);
+  DeleteObject(font);
+  return static_cast<int>(size.cx) + 6 * GetSystemMetrics(SM_CXSIZE);
+}
+
 RECT WorkAreaNear(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -105,8 +124,8 @@ void LayOut(HWND dialog, TBoxState& state) {
   ReleaseDC(dialog, dc);
 
   const int contentHeight = std::max(iconSize, static_cast<int>(text.cy));
-  const int clientWidth =
-      std::max(margin + iconSize + iconGap + static_cast<int>(text.cx) + 2 * margin, buttonsWidth + 2 * margin);
+  const int clientWidth = std::max({margin + iconSize + iconGap + static_cast<int>(text.cx) + 2 * margin,
+                                    buttonsWidth + 2 * margin, TitleWidth(dialog) + 2 * margin});
   state.BandTop = 2 * margin + contentHeight;
   const int clientHeight = state.BandTop + buttonHeight + 2 * margin;
 
