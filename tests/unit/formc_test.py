@@ -1,0 +1,41 @@
+"""The window description compiler: faults in the text are reported with
+the file and line, and valid text gives the stream layout the reader
+expects."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "resources"))
+import formc  # noqa: E402
+
+
+class Compile(unittest.TestCase):
+    def test_values_take_the_smallest_encoding(self):
+        data = formc.compile_text("object F: TF\n  A = 5\n  B = 300\n  C = -70000\n"
+                                  "  D = 'it''s'\n  E = 'Я'\n  G = True\n  H = Go\nend\n")
+        self.assertEqual(
+            data,
+            b"TPF0\x02TF\x01F"
+            b"\x01A\x02\x05" b"\x01B\x03\x2c\x01" b"\x01C\x04\x90\xee\xfe\xff"
+            b"\x01D\x06\x04it's" b"\x01E\x14\x02\x00\x00\x00\xd0\xaf"
+            b"\x01G\x09" b"\x01H\x07\x02Go" b"\x00\x00")
+
+    def test_faults_name_the_line(self):
+        cases = [
+            ("object F: TF\n  A = 'open\nend\n", "x:2: badly quoted string"),
+            ("object F: TF\n  A = 99999999999\nend\n", "x:2: integer out of range"),
+            ("object F: TF\n  A = 1.5\nend\n", "x:2: cannot read the value"),
+            ("object F: TF\n  object B: TB\n  end\n  A = 1\nend\n", "x:4: properties must come before"),
+            ("object F: TF\n", "the root object is not closed"),
+            ("end\n", "x:1: 'end' without 'object'"),
+            ("object F: TF\nend\nobject G: TG\nend\n", "x:3: text after the root object"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(formc.DescriptionError) as caught:
+                    formc.compile_text(text, "x")
+                self.assertIn(message, str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
