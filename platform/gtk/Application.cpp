@@ -14,7 +14,28 @@ namespace gtkbackend {
 bool DisplayOpen() { return displayOpen; }
 }  // namespace gtkbackend
 
+namespace {
+
+// Where the accessibility bridge would find its bus without starting one.
+bool SessionBusReachable() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr || g_getenv("AT_SPI_BUS_ADDRESS") != nullptr) return true;
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  gchar* socket = g_build_filename(runtime, "bus", nullptr);
+  const bool found = g_file_test(socket, G_FILE_TEST_EXISTS);
+  g_free(socket);
+  return found;
+}
+
+}  // namespace
+
 void TApplication::DoInitialize() {
+  // With no session bus, GTK's accessibility bridge has D-Bus autolaunch
+  // one: a daemon that outlives the program and files under HOME (~/.dbus,
+  // ~/.cache/at-spi, ~/.cache/dconf). Nothing could read the tree there
+  // anyway, so the bridge stays off.
+  if (!SessionBusReachable()) g_setenv("NO_AT_BRIDGE", "1", FALSE);
+
   // No argv goes to GTK: the program takes no arguments, and GTK's own
   // (--display, --gtk-module, ...) must not change where or how it runs.
   // X11 comes first because window positions are only honoured there
