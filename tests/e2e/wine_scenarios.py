@@ -188,9 +188,10 @@ def drag_and_maximise_move_nothing(ctx):
         if dx < 0:
             ctx.shot(drv, "dragged-small")
 
-    # The maximise button sits left of the close button in openbox's title bar.
+    # The maximise button sits left of the close button in openbox's title
+    # bar, one button pitch (16 px in its default theme) further in.
     c, (left, right, top, bottom) = _frame(drv)
-    drv._click_at(c["x"] + c["w"] + right - top // 2 - 1 - top, c["y"] - top // 2)
+    drv._click_at(c["x"] + c["w"] + right - top // 2 - 1 - 16, c["y"] - top // 2)
     W._wait("the window to maximise", lambda: drv.state()["main"]["style"] & WS_MAXIMIZE, 5)
     st = drv.main_window()
     check(st.client.w > 1000 and st.client.h > 800, "client area after maximising", st.client)
