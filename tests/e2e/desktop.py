@@ -11,6 +11,7 @@ Opening the desktop also points this process's own environment at it
 (DISPLAY, the session bus), because the accessibility client library binds
 to one bus per process; run one desktop per process."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -23,6 +24,11 @@ SCREEN = "1280x1024x24"
 
 class DesktopError(RuntimeError):
     pass
+
+
+def _die_with_parent():
+    # If the test runner is killed (a ctest timeout), the desktop goes too.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def _wait_for(what, predicate, timeout):
@@ -86,7 +92,7 @@ class Desktop:
         bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             env=base, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True, start_new_session=True)
+            text=True, start_new_session=True, preexec_fn=_die_with_parent)
         self._procs.append(("dbus-daemon", bus))
         address = bus.stdout.readline().strip()
         if not address:
@@ -120,7 +126,8 @@ class Desktop:
                 ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN,
                  "-nolisten", "tcp", "-noreset"],
                 env=env, pass_fds=(w,), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, start_new_session=True)
+                stderr=subprocess.DEVNULL, start_new_session=True,
+                preexec_fn=_die_with_parent)
         finally:
             os.close(w)
         self._procs.append(("Xvfb", xvfb))
@@ -137,7 +144,8 @@ class Desktop:
 
     def _spawn(self, name, argv, env):
         p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, start_new_session=True)
+                             stderr=subprocess.DEVNULL, start_new_session=True,
+                preexec_fn=_die_with_parent)
         self._procs.append((name, p))
         return p
 

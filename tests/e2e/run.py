@@ -32,6 +32,7 @@ class Context:
         self._shots = shots_dir
         self._scenario = scenario
         self.drivers = []
+        self.trace = False
 
     def program_env(self, home=None):
         return self.desktop.program_env(home)
@@ -41,6 +42,8 @@ class Context:
 
     def start(self, args=(), home=None, cwd=None):
         drv = self._make(self.program, self.desktop)
+        if self.trace:
+            _trace(drv)
         self.drivers.append(drv)
         drv.start(args=list(args), env=self.program_env(home),
                   cwd=cwd or self.new_dir("cwd"))
@@ -87,6 +90,22 @@ class Context:
                 traceback.print_exc()
 
 
+def _trace(drv):
+    """Prints each driver call with its time, to see where a run waits."""
+    for name in dir(drv):
+        fn = getattr(drv, name)
+        if name.startswith("_") or not callable(fn):
+            continue
+
+        def wrapped(*a, _fn=fn, _name=name, **kw):
+            t = time.monotonic()
+            try:
+                return _fn(*a, **kw)
+            finally:
+                print("  %6.2fs %s%r" % (time.monotonic() - t, _name, a), flush=True)
+        setattr(drv, name, wrapped)
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--driver", required=True, help="gtk or wine")
@@ -97,6 +116,7 @@ def main(argv=None):
                     help="run scenarios of this group (repeatable)")
     ap.add_argument("--screenshots", help="folder to save screenshots in")
     ap.add_argument("--list", action="store_true", help="list the scenarios")
+    ap.add_argument("--trace", action="store_true", help="print each driver call")
     opts = ap.parse_args(argv)
 
     chosen = [s for s in scenarios.SCENARIOS
@@ -120,6 +140,7 @@ def main(argv=None):
         for s in chosen:
             ctx = Context(opts.driver, program, desk, module.make,
                           opts.screenshots, s.name)
+            ctx.trace = opts.trace
             t = time.monotonic()
             try:
                 s.run(ctx)

@@ -83,7 +83,7 @@ def run_once(drv, answers, questions, start="click"):
     for how, q in zip(answers, questions):
         check_box(drv, q)
         drv.answer(how)
-    check(drv.no_box(), "a question box is still open after the run's last answer",
+    check(drv.no_box(0.3), "a question box is still open after the run's last answer",
           "expected the questions %r only" % (questions,))
 
 
@@ -218,17 +218,18 @@ def list_lines_and_selection(ctx):
     check_eq(lb.selected, 0, "selection after Enter")
     check_eq(drv.window_count(), 1, "windows after clicks on lines")
 
-    # Fill the list past its height: the scroll bar comes, the newest line
-    # is appended at the bottom and not scrolled into view.
-    while len(lines) < 20:
-        if len(lines) <= 5:
-            check(not drv.list_box().vscroll,
-                  "vertical scroll bar with only %d lines" % len(lines))
+    # Fill the list past its height: the scroll bar comes only then, the
+    # newest line is appended at the bottom and not scrolled into view.
+    while not drv.list_box().vscroll:
+        check(len(lines) < 40, "no vertical scroll bar with %d lines" % len(lines))
         run_once(drv, ["escape", "escape"], [Q1, Q2])
         lines.append(R2)
+    check(len(lines) > 5, "vertical scroll bar with only %d lines" % len(lines))
+    run_once(drv, ["no", "yes", "no"], [Q1, Q2, Q3])
+    lines.append(R5)
     lb = drv.list_box()
-    check_eq(lb.lines, lines, "lines after 20 runs")
-    check(lb.vscroll, "no vertical scroll bar with 20 lines")
+    check_eq(lb.lines, lines, "lines after %d runs" % len(lines))
+    check(lb.vscroll, "the vertical scroll bar went away")
     check(not lb.hscroll, "a horizontal scroll bar in the list")
     check_eq(lb.top, 0, "first visible line after appending")
     check_eq(lb.selected, 0, "selection after appending")

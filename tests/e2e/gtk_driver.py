@@ -1,0 +1,543 @@
+"""Driver for the GTK program: it reads the program's windows and controls
+through the accessibility tree (AT-SPI) and the X server (frame geometry,
+window manager hints), and acts only through real X input (xdotool).
+
+Nothing here asks AT-SPI to act: a press through AT-SPI on a button whose
+handler opens a modal box blocks the bus call until the box closes."""
+
+import os
+import re
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState  # noqa: E402
+
+R = Atspi.Role
+TOPLEVEL_ROLES = {R.FRAME, R.DIALOG, R.WINDOW, R.ALERT, R.FILE_CHOOSER}
+LIST_ROLES = {R.TABLE, R.TREE_TABLE, R.TREE, R.LIST, R.LIST_BOX}
+ICON_ROLES = {R.ICON, R.IMAGE}
+
+# Where openbox's default theme puts a frame's close button: at the right
+# end of the title bar, its centre this far from the frame's right edge and
+# from its top.
+CLOSE_BUTTON_FROM_RIGHT = 11
+CLOSE_BUTTON_FROM_TOP = 10
+
+_atspi_ready = False
+
+
+def _init_atspi():
+    global _atspi_ready
+    if not _atspi_ready:
+        Atspi.init()
+        # A program stuck in a handler must fail a test, not hang it.
+        Atspi.set_timeout(4000, 10000)
+        _atspi_ready = True
+
+
+def _x(*argv):
+    r = subprocess.run(list(argv), capture_output=True, text=True)
+    return r.returncode, r.stdout
+
+
+def _states(acc):
+    return set(acc.get_state_set().get_states())
+
+
+def _has(acc, state):
+    return acc.get_state_set().contains(state)
+
+
+def _rect(acc, coords):
+    e = acc.get_extents(coords)
+    return Rect(e.x, e.y, e.width, e.height)
+
+
+def _children(acc):
+    return [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
+
+
+def _walk(acc, into_lists=False):
+    """acc and its descendants, not descending into lists (their rows can
+    be many)."""
+    yield acc
+    if not into_lists and acc.get_role() in LIST_ROLES:
+        return
+    for c in _children(acc):
+        yield from _walk(c, into_lists)
+
+
+def _poll(what, read, timeout, interval=0.05):
+    """Calls read() until it returns something other than None; AT-SPI
+    errors (an object going away under us) count as not yet."""
+    end = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            got = read()
+            if got is not None:
+                return got
+        except GLib.Error as e:
+            last_error = e
+        if time.monotonic() > end:
+            msg = "timed out after %.1fs waiting for %s" % (timeout, what)
+            if last_error:
+                msg += " (last AT-SPI error: %s)" % last_error.message
+            raise AssertionError(msg)
+        time.sleep(interval)
+
+
+def _inside(px, py, r):
+    return r.x <= px < r.x + r.w and r.y <= py < r.y + r.h
+
+
+class XWindow:
+    """What the X server and the window manager say about one top-level."""
+
+    def __init__(self, wid):
+        self.wid = wid
+
+    def viewable(self):
+        rc, out = _x("xwininfo", "-id", str(self.wid))
+        return rc == 0 and "Map State: IsViewable" in out
+
+    def client(self):
+        rc, out = _x("xwininfo", "-id", str(self.wid))
+        if rc != 0:
+            raise AssertionError("window %#x is gone" % self.wid)
+
+        def field(name):
+            return int(re.search(name + r":\s+(-?\d+)", out).group(1))
+        return Rect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                    field("Width"), field("Height"))
+
+    def prop(self, name):
+        rc, out = _x("xprop", "-id", str(self.wid), name)
+        return out if rc == 0 else ""
+
+    def frame_extents(self):
+        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.prop("_NET_FRAME_EXTENTS"))
+        return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+
+    def outer(self):
+        c = self.client()
+        left, right, top, bottom = self.frame_extents()
+        return Rect(c.x - left, c.y - top, c.w + left + right, c.h + top + bottom)
+
+    def allowed_actions(self):
+        return set(re.findall(r"_NET_WM_ACTION_\w+", self.prop("_NET_WM_ALLOWED_ACTIONS")))
+
+    def transient_for(self):
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.prop("WM_TRANSIENT_FOR"))
+        return int(m.group(1), 16) if m else None
+
+
+class GtkDriver(Driver):
+    def __init__(self, program, desktop):
+        _init_atspi()
+        self.program = program
+        self.desktop = desktop
+        self.proc = None
+        self.app = None
+        self.main = None   # the main window's accessible
+        self.main_x = None  # and its X window
+        self.log = None
+
+    # Start and end.
+
+    def start(self, args=(), env=None, cwd=None):
+        env = env if env is not None else self.desktop.program_env()
+        self.log = os.path.join(self.desktop.new_dir("log"), "program.log")
+        with open(self.log, "wb") as log:
+            self.proc = subprocess.Popen([self.program] + list(args), env=env,
+                                         cwd=cwd, stdout=log, stderr=log,
+                                         stdin=subprocess.DEVNULL)
+        self.app = _poll("the program to register with AT-SPI", self._find_app, 15)
+        self.main = _poll("the program's first window to show",
+                          lambda: self._main_frame(), 10)
+        self.main_x = _poll("the program's X window", self._find_main_x, 10)
+        # Ready when the window manager has placed it and given it the focus.
+        _poll("the main window to become active",
+              lambda: True if self._active(self.main) else None, 10)
+
+    def _active(self, top):
+        self._fresh()
+        return _has(top, Atspi.StateType.ACTIVE)
+
+    def _check_alive(self):
+        if self.proc.poll() is not None:
+            with open(self.log, errors="replace") as f:
+                out = f.read()[-2000:]
+            raise AssertionError("the program ended (code %d); its output:\n%s"
+                                 % (self.proc.returncode, out))
+
+    def _find_app(self):
+        self._check_alive()
+        desk = Atspi.get_desktop(0)
+        for i in range(desk.get_child_count()):
+            app = desk.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.proc.pid:
+                return app
+        return None
+
+    def _fresh(self):
+        # Nothing here listens to AT-SPI events, so what the client library
+        # has cached may be stale: drop it before each look. (Switching the
+        # cache off with set_cache_mask hangs the next call.)
+        self.app.clear_cache()
+
+    def _toplevels(self):
+        self._fresh()
+        return [c for c in _children(self.app)
+                if c.get_role() in TOPLEVEL_ROLES and _has(c, Atspi.StateType.SHOWING)]
+
+    def _main_frame(self):
+        self._check_alive()
+        tops = self._toplevels()
+        return tops[0] if tops else None
+
+    def _visible_x_windows(self):
+        rc, out = _x("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid))
+        return [int(w) for w in out.split()] if rc == 0 else []
+
+    def _find_main_x(self):
+        wins = self._visible_x_windows()
+        if len(wins) != 1:
+            return None
+        w = XWindow(wins[0])
+        return w if w.frame_extents() != (0, 0, 0, 0) else None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program is still running %.0fs after the request"
+                                 % timeout)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    # What a user sees.
+
+    def main_window(self):
+        self._fresh()
+        self._check_alive()
+        actions = self.main_x.allowed_actions()
+        return WindowState(
+            title=self.main.get_name(),
+            outer=self.main_x.outer(),
+            client=self.main_x.client(),
+            resizable="_NET_WM_ACTION_RESIZE" in actions,
+            has_minimize="_NET_WM_ACTION_MINIMIZE" in actions,
+            has_maximize={"_NET_WM_ACTION_MAXIMIZE_HORZ",
+                          "_NET_WM_ACTION_MAXIMIZE_VERT"} <= actions,
+            enabled=_has(self.main, Atspi.StateType.SENSITIVE),
+            scrollbars=bool(self._own_scrollbars()))
+
+    def _own_scrollbars(self):
+        """Scroll bars showing in the main window other than the list's."""
+        lst = self._list_widget()
+        pane = self._list_pane(lst)
+        found = []
+        for a in _walk(self.main):
+            if a.get_role() == R.SCROLL_BAR and _has(a, Atspi.StateType.SHOWING):
+                if a.get_parent() not in (pane, lst):
+                    found.append(a)
+        return found
+
+    def _find_in_main(self, roles, what):
+        self._check_alive()
+        for a in _walk(self.main):
+            if a.get_role() in roles:
+                return a
+        raise AssertionError("no %s in the main window" % what)
+
+    def _list_widget(self):
+        return self._find_in_main(LIST_ROLES, "list")
+
+    @staticmethod
+    def _list_pane(lst):
+        parent = lst.get_parent()
+        return parent if parent is not None and parent.get_role() == R.SCROLL_PANE else None
+
+    def _rows(self, lst):
+        """(text, selected, showing, accessible) for each line of the list."""
+        rows = []
+        table = lst.get_table_iface() if hasattr(lst, "get_table_iface") else None
+        if table is not None and lst.get_role() in (R.TABLE, R.TREE_TABLE, R.TREE):
+            n = Atspi.Table.get_n_rows(lst)
+            selected = set(Atspi.Table.get_selected_rows(lst) or [])
+            for r in range(n):
+                cell = Atspi.Table.get_accessible_at(lst, r, 0)
+                st = _states(cell)
+                rows.append((cell.get_name(), r in selected,
+                             Atspi.StateType.SHOWING in st, cell))
+        else:
+            for item in _children(lst):
+                st = _states(item)
+                name = item.get_name() or " ".join(
+                    c.get_name() for c in _children(item) if c.get_name())
+                rows.append((name, Atspi.StateType.SELECTED in st,
+                             Atspi.StateType.SHOWING in st, item))
+        return rows
+
+    def list_box(self):
+        self._fresh()
+        lst = self._list_widget()
+        pane = self._list_pane(lst)
+        rows = self._rows(lst)
+        selected = [i for i, r in enumerate(rows) if r[1]]
+        if len(selected) > 1:
+            raise AssertionError("several lines selected: %r" % selected)
+        showing = [i for i, r in enumerate(rows) if r[2]]
+        vscroll = hscroll = False
+        if pane is not None:
+            for sb in _children(pane):
+                if sb.get_role() == R.SCROLL_BAR and _has(sb, Atspi.StateType.SHOWING):
+                    if _has(sb, Atspi.StateType.VERTICAL):
+                        vscroll = True
+                    if _has(sb, Atspi.StateType.HORIZONTAL):
+                        hscroll = True
+        return ListState(rect=_rect(pane or lst, Atspi.CoordType.WINDOW),
+                         lines=[r[0] for r in rows],
+                         selected=selected[0] if selected else None,
+                         vscroll=vscroll, hscroll=hscroll,
+                         top=showing[0] if showing else 0)
+
+    def _button_widget(self):
+        return self._find_in_main({R.PUSH_BUTTON}, "button")
+
+    def button(self):
+        self._fresh()
+        b = self._button_widget()
+        return ButtonState(rect=_rect(b, Atspi.CoordType.WINDOW), caption=b.get_name())
+
+    def focused(self):
+        self._check_alive()
+        for top in self._toplevels():
+            for a in _walk(top):
+                if not _has(a, Atspi.StateType.FOCUSED):
+                    continue
+                if top != self.main:
+                    return "box:" + (a.get_name() or a.get_role_name())
+                node = a
+                while node is not None and node != self.main:
+                    if node.get_role() in LIST_ROLES:
+                        return "list"
+                    if node.get_role() == R.PUSH_BUTTON:
+                        return "button"
+                    node = node.get_parent()
+                return "other"
+        return "other"
+
+    def _boxes(self):
+        return [t for t in self._toplevels() if t != self.main]
+
+    def _box_x(self):
+        wins = [XWindow(w) for w in self._visible_x_windows() if w != self.main_x.wid]
+        return wins[0] if len(wins) == 1 else None
+
+    def _current_box(self, timeout):
+        def read():
+            self._check_alive()
+            boxes = self._boxes()
+            if len(boxes) > 1:
+                raise AssertionError("%d boxes open at once" % len(boxes))
+            if not boxes:
+                return None
+            bx = self._box_x()
+            if bx is None or not bx.viewable():
+                return None
+            return boxes[0], bx
+        return _poll("a question box", read, timeout)
+
+    def box(self, timeout=5.0):
+        acc, bx = self._current_box(timeout)
+        labels, buttons, icons = [], [], []
+        for a in _walk(acc):
+            role = a.get_role()
+            if role == R.PUSH_BUTTON:
+                buttons.append(a)
+            elif role == R.LABEL and a.get_name() and not self._under(a, R.PUSH_BUTTON, acc):
+                labels.append(a.get_name())
+            elif role in ICON_ROLES and _has(a, Atspi.StateType.SHOWING):
+                r = _rect(a, Atspi.CoordType.SCREEN)
+                if r.w > 8 and r.h > 8:
+                    icons.append(a)
+        buttons.sort(key=lambda b: _rect(b, Atspi.CoordType.SCREEN).x)
+        keys = []
+        for b in buttons:
+            binding = ""
+            action = b.get_action_iface() if hasattr(b, "get_action_iface") else None
+            if action is not None and Atspi.Action.get_n_actions(b) > 0:
+                binding = Atspi.Action.get_key_binding(b, 0) or ""
+            # "<Alt>y", possibly followed by ";..." forms: the key is the
+            # first one without its modifiers.
+            keys.append(re.sub(r"<[^>]*>", "", binding.split(";")[0]))
+        defaults = [b.get_name() for b in buttons if _has(b, Atspi.StateType.IS_DEFAULT)]
+        main_id = self.main_x.wid
+        return BoxState(
+            title=acc.get_name(),
+            text="\n".join(labels),
+            buttons=[b.get_name() for b in buttons],
+            access_keys=keys,
+            default=defaults[0] if len(defaults) == 1 else defaults,
+            has_icon=bool(icons),
+            modal_to_main=_has(acc, Atspi.StateType.MODAL) and bx.transient_for() == main_id)
+
+    @staticmethod
+    def _under(a, role, stop):
+        node = a.get_parent()
+        while node is not None and node != stop:
+            if node.get_role() == role:
+                return True
+            node = node.get_parent()
+        return False
+
+    def no_box(self, timeout=1.0):
+        # A box that is closing gets a moment to go; then none may come up
+        # for the whole timeout.
+        end = time.monotonic() + 3.0
+        while self._boxes():
+            if time.monotonic() > end:
+                return False
+            time.sleep(0.05)
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self._boxes() or len(self._visible_x_windows()) > 1:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def window_count(self):
+        self._check_alive()
+        return len(self._visible_x_windows())
+
+    # What a user does.
+
+    def _click_point(self, rect):
+        """A point in rect (screen coordinates) that no box covers."""
+        covers = []
+        bx = self._box_x() if self._boxes() else None
+        if bx is not None:
+            covers.append(bx.outer())
+        for fx in (0.5, 0.25, 0.75, 0.1, 0.9):
+            for fy in (0.5, 0.25, 0.75, 0.1, 0.9):
+                px, py = int(rect.x + rect.w * fx), int(rect.y + rect.h * fy)
+                if not any(_inside(px, py, c) for c in covers):
+                    return px, py
+        raise AssertionError("the target is hidden behind the question box")
+
+    def _click(self, px, py, double=False):
+        argv = ["xdotool", "mousemove", str(px), str(py), "click"]
+        if double:
+            argv += ["--repeat", "2", "--delay", "80"]
+        subprocess.run(argv + ["1"], check=True)
+
+    def _to_screen(self, r):
+        c = self.main_x.client()
+        return Rect(c.x + r.x, c.y + r.y, r.w, r.h)
+
+    def click_button(self):
+        b = self.button()
+        self._click(*self._click_point(self._to_screen(b.rect)))
+
+    def click_list_line(self, index, double=False):
+        self._fresh()
+        lst = self._list_widget()
+        rows = self._rows(lst)
+        if index >= len(rows):
+            raise AssertionError("no line %d to click (the list has %d)" % (index, len(rows)))
+        cell = _rect(rows[index][3], Atspi.CoordType.WINDOW)
+        view = _rect(lst, Atspi.CoordType.WINDOW)
+        # Only the part of the line inside the list's visible area.
+        x0, y0 = max(cell.x, view.x), max(cell.y, view.y)
+        x1 = min(cell.x + cell.w, view.x + view.w)
+        y1 = min(cell.y + cell.h, view.y + view.h)
+        if x1 <= x0 or y1 <= y0:
+            raise AssertionError("line %d is not in view" % index)
+        px, py = self._click_point(self._to_screen(Rect(x0, y0, x1 - x0, y1 - y0)))
+        self._click(px, py, double)
+
+    def key(self, keysym):
+        self._check_alive()
+        subprocess.run(["xdotool", "key", "--clearmodifiers", keysym], check=True)
+
+    def _close_button_of(self, xw):
+        o = xw.outer()
+        return o.x + o.w - CLOSE_BUTTON_FROM_RIGHT, o.y + CLOSE_BUTTON_FROM_TOP
+
+    def answer(self, how):
+        acc, bx = self._current_box(5.0)
+        if how in ("yes", "no"):
+            caption = how.capitalize()
+            for a in _walk(acc):
+                if a.get_role() == R.PUSH_BUTTON and a.get_name() == caption:
+                    r = _rect(a, Atspi.CoordType.SCREEN)
+                    self._click(r.x + r.w // 2, r.y + r.h // 2)
+                    break
+            else:
+                raise AssertionError("the box has no button %r" % caption)
+        elif how == "close":
+            self._click(*self._close_button_of(bx))
+        else:
+            keysym = {"enter": "Return", "escape": "Escape"}.get(how, how)
+            _poll("the box to have the keyboard focus",
+                  lambda: True if self._active(acc) else None, 5)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", keysym], check=True)
+        _poll("the box to close after answering %r" % how,
+              lambda: True if not bx.viewable() else None, 5)
+
+    def close_main(self):
+        px, py = self._close_button_of(self.main_x)
+        if self._boxes():
+            bx = self._box_x()
+            if bx is not None and _inside(px, py, bx.outer()):
+                raise AssertionError("the main window's close button is behind the box")
+        self._click(px, py)
+
+    def resize_main(self, client_w, client_h):
+        """Drags the frame's bottom-right corner, as a person resizes."""
+        c = self.main_x.client()
+        o = self.main_x.outer()
+        sx, sy = o.x + o.w - 2, o.y + o.h - 2
+        tx, ty = sx + client_w - c.w, sy + client_h - c.h
+        subprocess.run(["xdotool", "mousemove", str(sx), str(sy),
+                        "mousedown", "1", "sleep", "0.1",
+                        "mousemove", str((sx + tx) // 2), str((sy + ty) // 2), "sleep", "0.1",
+                        "mousemove", str(tx), str(ty), "sleep", "0.1",
+                        "mouseup", "1"], check=True)
+
+        def done():
+            cl = self.main_x.client()
+            fr = _rect(self.main, Atspi.CoordType.SCREEN)
+            # Both the X server and the program itself have the new size.
+            if (cl.w, cl.h) == (client_w, client_h) and fr.w >= client_w:
+                return True
+            return None
+        try:
+            _poll("the window to reach %dx%d" % (client_w, client_h), done, 3)
+        except AssertionError:
+            pass  # the scenario reports the size it got
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True)
+
+
+def make(program, desktop):
+    return GtkDriver(program, desktop)
