@@ -49,7 +49,6 @@ class ListState:
     vscroll: bool
     hscroll: bool
     top: int = 0         # index of the first visible line
-    top: int = 0         # index of the first visible line
 
 
 @dataclass
@@ -90,10 +89,6 @@ class Driver:
 
     def no_box(self, timeout=1.0) -> bool:
         """True when no question box is (or stays) open."""
-        raise NotImplementedError
-
-    def running(self) -> bool:
-        """True while the program's process has not ended."""
         raise NotImplementedError
 
     def window_count(self) -> int:
