@@ -95,16 +95,20 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     gtk_widget_grab_focus(defaultButton);
   }
 
-  // A question box can be moved and closed, nothing more: no minimise or
-  // maximise buttons on its frame.
+  // A question box can be moved and closed, nothing more. Window managers
+  // that follow the Motif hints drop the other frame buttons; openbox keeps
+  // drawing them but no longer offers to resize or maximise the box.
   gtk_widget_realize(dialog);
   GdkWindow* frame = gtk_widget_get_window(dialog);
   gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 
+  // Our own reference keeps the object valid even if the owner destroyed
+  // the box with itself meanwhile; destroying it twice is harmless.
+  g_object_ref(dialog);
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-  // The owner may have destroyed the box with itself.
-  if (GTK_IS_WIDGET(dialog)) gtk_widget_destroy(dialog);
+  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   if (response >= 0 && static_cast<std::size_t>(response) < box.Buttons.size())
     return box.Buttons[static_cast<std::size_t>(response)].Result;
   return box.CancelResult;
