@@ -242,11 +242,9 @@ class WineDriver(Driver):
 
     def list_box(self):
         lb = self.list_raw()
-        st = ListState(rect=_rect(lb["rect"]), lines=lb["lines"],
-                       selected=None if lb["cursel"] < 0 else lb["cursel"],
-                       vscroll=lb["vscroll"], hscroll=lb["hscroll"])
-        st.top = lb["topindex"]
-        return st
+        return ListState(rect=_rect(lb["rect"]), lines=lb["lines"],
+                         selected=None if lb["cursel"] < 0 else lb["cursel"],
+                         vscroll=lb["vscroll"], hscroll=lb["hscroll"], top=lb["topindex"])
 
     def button_raw(self):
         return self._child(self.state(), "button")
