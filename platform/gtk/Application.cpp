@@ -7,14 +7,9 @@
 #include <cstdlib>
 
 namespace {
+
+// Whether a box can be shown when an error is reported.
 bool displayOpen = false;
-}
-
-namespace gtkbackend {
-bool DisplayOpen() { return displayOpen; }
-}  // namespace gtkbackend
-
-namespace {
 
 // Where the accessibility bridge would find its bus without starting one.
 bool SessionBusReachable() {

@@ -23,9 +23,6 @@ struct TNativeControl {
 
 namespace gtkbackend {
 
-// True once GTK has opened the display.
-bool DisplayOpen();
-
 // Converts a caption with '&' before its access key into GTK's mnemonic
 // form: "&Yes" -> "_Yes", "&&" -> "&", and a literal '_' -> "__".
 inline std::string Mnemonic(std::string_view caption) {
