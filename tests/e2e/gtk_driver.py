@@ -275,24 +275,19 @@ class GtkDriver(Driver):
         return parent if parent is not None and parent.get_role() == R.SCROLL_PANE else None
 
     def _rows(self, lst):
-        """(text, selected, showing, accessible) for each line of the list."""
+        """(text, selected, accessible) for each line of the list."""
         rows = []
-        table = lst.get_table_iface() if hasattr(lst, "get_table_iface") else None
-        if table is not None and lst.get_role() in (R.TABLE, R.TREE_TABLE, R.TREE):
+        if lst.get_role() in (R.TABLE, R.TREE_TABLE, R.TREE):
             n = Atspi.Table.get_n_rows(lst)
             selected = set(Atspi.Table.get_selected_rows(lst) or [])
             for r in range(n):
                 cell = Atspi.Table.get_accessible_at(lst, r, 0)
-                st = _states(cell)
-                rows.append((cell.get_name(), r in selected,
-                             Atspi.StateType.SHOWING in st, cell))
+                rows.append((cell.get_name(), r in selected, cell))
         else:
             for item in _children(lst):
-                st = _states(item)
                 name = item.get_name() or " ".join(
                     c.get_name() for c in _children(item) if c.get_name())
-                rows.append((name, Atspi.StateType.SELECTED in st,
-                             Atspi.StateType.SHOWING in st, item))
+                rows.append((name, _has(item, Atspi.StateType.SELECTED), item))
         return rows
 
     def list_box(self):
@@ -303,7 +298,16 @@ class GtkDriver(Driver):
         selected = [i for i, r in enumerate(rows) if r[1]]
         if len(selected) > 1:
             raise AssertionError("several lines selected: %r" % selected)
-        showing = [i for i, r in enumerate(rows) if r[2]]
+        # The first visible line: the cells' extents follow the scrolling
+        # (a cell above the view has its top above the list's top), while
+        # their "showing" state does not.
+        view = _rect(lst, Atspi.CoordType.WINDOW)
+        top = 0
+        for i, r in enumerate(rows):
+            cell = _rect(r[2], Atspi.CoordType.WINDOW)
+            if cell.y + cell.h > view.y + 1:
+                top = i
+                break
         vscroll = hscroll = False
         if pane is not None:
             for sb in _children(pane):
@@ -316,7 +320,7 @@ class GtkDriver(Driver):
                          lines=[r[0] for r in rows],
                          selected=selected[0] if selected else None,
                          vscroll=vscroll, hscroll=hscroll,
-                         top=showing[0] if showing else 0)
+                         top=top)
 
     def _button_widget(self):
         return self._find_in_main({R.PUSH_BUTTON}, "button")
@@ -462,7 +466,7 @@ class GtkDriver(Driver):
         rows = self._rows(lst)
         if index >= len(rows):
             raise AssertionError("no line %d to click (the list has %d)" % (index, len(rows)))
-        cell = _rect(rows[index][3], Atspi.CoordType.WINDOW)
+        cell = _rect(rows[index][2], Atspi.CoordType.WINDOW)
         view = _rect(lst, Atspi.CoordType.WINDOW)
         # Only the part of the line inside the list's visible area.
         x0, y0 = max(cell.x, view.x), max(cell.y, view.y)
