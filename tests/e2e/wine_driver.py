@@ -18,7 +18,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 
 from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
@@ -30,7 +29,7 @@ WS_THICKFRAME = 0x00040000
 WS_MINIMIZEBOX = 0x00020000
 WS_MAXIMIZEBOX = 0x00010000
 WS_SYSMENU = 0x00080000
-WS_TABSTOP = 0x00010000
+WS_TABSTOP = 0x00010000  # the same bit as WS_MAXIMIZEBOX: one for controls, one for frames
 BS_TYPEMASK = 0x0F
 BS_DEFPUSHBUTTON = 0x01
 SS_TYPEMASK = 0x1F
@@ -73,11 +72,10 @@ def _caption(text):
 def _wait(what, read, timeout, interval=0.03):
     """Polls read() until it gives something true; returns it."""
     end = time.monotonic() + timeout
-    last = None
     while True:
-        last = read()
-        if last:
-            return last
+        got = read()
+        if got:
+            return got
         if time.monotonic() > end:
             raise AssertionError("wine: timed out after %.1fs waiting for %s" % (timeout, what))
         time.sleep(interval)
@@ -97,16 +95,14 @@ class _Wine:
         self.env = desktop.program_env(self.home)
         self.env.update(WINE_ENV)
         self.env["WINEPREFIX"] = self.prefix
-        self._lock = threading.Lock()
-        t = time.monotonic()
         r = subprocess.run(["wineboot", "--init"], env=self.env, cwd=self.root,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
         if r.returncode != 0:
             raise AssertionError("wine: wineboot failed: %s" % r.stderr.decode(errors="replace"))
-        # Keep the server up between the cases' programs: otherwise it
-        # exits a few seconds after each and the next start pays for a new one.
-        subprocess.run(["wineserver", "-p"], env=self.env)
-        self.boot_seconds = time.monotonic() - t
+        # driver.exe stays connected for the whole run, and so keeps the
+        # server up between the cases' programs (it would otherwise exit
+        # a few seconds after each). If the run is killed, its stdin closes,
+        # it ends, and the server follows.
         self.serve = subprocess.Popen(["wine", driver_exe, "serve"], env=self.env, cwd=self.root,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL)
@@ -115,10 +111,9 @@ class _Wine:
             raise AssertionError("wine: driver.exe did not start (%r)" % ready)
 
     def state(self):
-        with self._lock:
-            self.serve.stdin.write(b"state\n")
-            self.serve.stdin.flush()
-            line = self.serve.stdout.readline()
+        self.serve.stdin.write(b"state\n")
+        self.serve.stdin.flush()
+        line = self.serve.stdout.readline()
         if not line:
             raise AssertionError("wine: driver.exe ended")
         return json.loads(line.decode("utf-8"))
