@@ -37,7 +37,7 @@ class BoxState:
     buttons: list        # captions as the user sees them, e.g. ["Yes", "No"]
     access_keys: list    # e.g. ["y", "n"]
     default: str         # caption of the default button
-    has_icon: bool
+    has_icon: bool       # the question-mark icon shows
     modal_to_main: bool
 
 

@@ -379,8 +379,10 @@ class GtkDriver(Driver):
             elif role == R.LABEL and a.get_name() and not self._under(a, R.PUSH_BUTTON, acc):
                 labels.append(a.get_name())
             elif role in ICON_ROLES and _has(a, Atspi.StateType.SHOWING):
+                # GTK names a themed icon after what it shows: "Question"
+                # for the question mark.
                 r = _rect(a, Atspi.CoordType.SCREEN)
-                if r.w > 8 and r.h > 8:
+                if r.w > 8 and r.h > 8 and "question" in (a.get_name() or "").lower():
                     icons.append(a)
         buttons.sort(key=lambda b: _rect(b, Atspi.CoordType.SCREEN).x)
         keys = []

@@ -67,7 +67,7 @@ def check_box(drv, question):
     check_eq(b.buttons, ["Yes", "No"], "box buttons")
     check_eq([k.lower() for k in b.access_keys], ["y", "n"], "box access keys")
     check_eq(b.default, "Yes", "box default button")
-    check(b.has_icon, "the box shows no icon")
+    check(b.has_icon, "the box shows no question-mark icon")
     check(b.modal_to_main, "the box is not modal to the main window")
     return b
 
@@ -298,7 +298,7 @@ def arguments_are_ignored(ctx):
     check_eq((w.client.w, w.client.h), (320, 279), "client size with arguments")
     check_layout(drv)
     check_eq(drv.list_box().lines, [], "lines at start with arguments")
-    drv.close_main()
+    drv.key("alt+F4")  # the window manager's close key, this time
     check_eq(drv.wait_exit(), 0, "exit code with arguments")
     check_eq(ctx.leftovers(home), [], "files left in HOME")
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
