@@ -6,6 +6,7 @@ Each backend has one driver module implementing Driver, with a function
 make(program, desktop) -> Driver that run.py calls; scenarios.py holds the
 scenarios, written once for both."""
 
+import subprocess
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -65,9 +66,12 @@ class Driver:
         """Starts the program and waits for its main window to show."""
         raise NotImplementedError
 
+    # The program's process (a subprocess.Popen), set by start().
+    proc = None
+
     def running(self) -> bool:
         """True while the process has not ended."""
-        raise NotImplementedError
+        return self.proc is not None and self.proc.poll() is None
 
     # What a user sees.
     def main_window(self) -> WindowState:
@@ -123,7 +127,10 @@ class Driver:
 
     def wait_exit(self, timeout=10.0) -> int:
         """Waits for the process to end and returns its exit code."""
-        raise NotImplementedError
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program still runs %.0fs after it was closed" % timeout)
 
     def stop(self):
         """Ends the process however it must (cleanup after a failure)."""

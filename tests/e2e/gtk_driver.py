@@ -212,16 +212,6 @@ class GtkDriver(Driver):
         w = XWindow(wins[0])
         return w if w.frame_extents() != (0, 0, 0, 0) else None
 
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def wait_exit(self, timeout=10.0):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program is still running %.0fs after the request"
-                                 % timeout)
-
     def stop(self):
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()

@@ -187,15 +187,6 @@ class WineDriver(Driver):
         self._settle()
         return self
 
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def wait_exit(self, timeout=10.0):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("wine: the program still runs %.0fs after it was closed" % timeout)
-
     def stop(self):
         if self.proc is None:
             return
