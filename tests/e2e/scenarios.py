@@ -8,6 +8,7 @@ the run short.
 
 import os
 import subprocess
+import time
 from dataclasses import dataclass
 
 from driver import Rect
@@ -316,3 +317,25 @@ def no_display_fails_at_once(ctx):
         raise AssertionError("without a display the program kept running")
     check(r.returncode != 0, "exit code 0 without a display")
     check(r.stderr.strip() != "", "no message on stderr without a display")
+
+
+def _wakeups(pid):
+    """How often the process's main thread has been woken so far."""
+    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+        fields = dict(line.split(":", 1) for line in f if ":" in line)
+    return int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+
+
+@scenario("lifecycle", only=("gtk",))
+def idle_means_idle(ctx):
+    # Nobody acts for a few seconds after a run: the event loop must sleep
+    # the whole time, with no timer or polling of the program's own.
+    drv = ctx.start()
+    run_once(drv, ["yes", "no"], [Q1, Q4])
+    time.sleep(1.0)
+    before = _wakeups(drv.proc.pid)
+    time.sleep(4.0)
+    woken = _wakeups(drv.proc.pid) - before
+    check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
