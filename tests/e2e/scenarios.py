@@ -8,6 +8,7 @@ the run short.
 
 import os
 import subprocess
+import sys
 import time
 from dataclasses import dataclass
 
@@ -337,5 +338,54 @@ def idle_means_idle(ctx):
     time.sleep(4.0)
     woken = _wakeups(drv.proc.pid) - before
     check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+
+
+def _window_icons(env, title):
+    """The images of _NET_WM_ICON on the visible X windows titled `title`:
+    (width, height, [ARGB, ...]) each. Both toolkits publish their window
+    icon there for the window manager."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           env=env, capture_output=True, text=True).stdout.split()
+    icons = []
+    for wid in found:
+        out = subprocess.run(["xprop", "-id", wid, "-notype", "32c", "_NET_WM_ICON"],
+                             env=env, capture_output=True, text=True).stdout
+        _, _, values = out.partition("=")
+        nums = [int(v) for v in values.replace(",", " ").split() if v.isdigit()]
+        i = 0
+        while i + 2 <= len(nums):
+            w, h = nums[i], nums[i + 1]
+            icons.append((w, h, nums[i + 2:i + 2 + w * h]))
+            i += 2 + w * h
+    return icons
+
+
+def _icon_difference(argb, rgba):
+    """Mean difference per channel, colours weighted by their opacity."""
+    total = 0.0
+    for k, px in enumerate(argb):
+        a, r, g, b = px >> 24, (px >> 16) & 255, (px >> 8) & 255, px & 255
+        er, eg, eb, ea = rgba[4 * k:4 * k + 4]
+        total += abs(a - ea) + sum(abs(x * a - y * ea) / 255 for x, y in ((r, er), (g, eg), (b, eb)))
+    return total / (4 * len(argb))
+
+
+@scenario("startup")
+def window_icon_is_the_programs_own(ctx):
+    # The window carries the program's spool-and-needle icon, not a
+    # toolkit's default: each image it publishes matches our artwork drawn
+    # at that size.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
+    import mkicon
+
+    drv = ctx.start()
+    icons = _window_icons(ctx.program_env(), "Form1")
+    check(icons, "the main window publishes no icon")
+    for w, h, argb in icons:
+        check_eq(w, h, "icon image is square")
+        diff = _icon_difference(argb, mkicon.draw(w))
+        check(diff < 12, "the %dx%d window icon is not the program's artwork (mean difference %.1f)" % (w, h, diff))
     drv.close_main()
     check_eq(drv.wait_exit(), 0, "exit code after closing the window")
