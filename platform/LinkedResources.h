@@ -13,3 +13,10 @@ struct TLinkedResource {
 };
 
 std::span<const TLinkedResource> LinkedResources();
+
+// The bytes linked in under name, or an empty span.
+inline std::span<const std::uint8_t> FindLinkedResource(std::string_view name) {
+  for (const TLinkedResource& r : LinkedResources())
+    if (r.Name == name) return r.Data;
+  return {};
+}

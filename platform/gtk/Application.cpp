@@ -57,9 +57,7 @@ void TApplication::DoShowException(const std::string& message) {
   if (!displayOpen) return;
   // What an exception says need not be UTF-8, and a GTK label takes nothing else.
   gchar* text = g_utf8_make_valid(message.c_str(), static_cast<gssize>(message.size()));
-  TMessageBox box{"Error", text, mtError, {{"OK", mrOk}}, 0, mrOk, MainForm()};
+  const std::string valid = text;
   g_free(text);
-  BeginModal();
-  DoMessageDlg(box);
-  EndModal();
+  MessageDlg(valid, mtError, {mbOK}, 0);
 }

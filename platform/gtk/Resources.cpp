@@ -4,8 +4,4 @@
 
 // An ELF executable has no resource section: the build links the resources
 // in as a table of byte arrays.
-std::span<const std::uint8_t> FindResourceData(std::string_view name) {
-  for (const TLinkedResource& r : LinkedResources())
-    if (r.Name == name) return r.Data;
-  return {};
-}
+std::span<const std::uint8_t> FindResourceData(std::string_view name) { return FindLinkedResource(name); }

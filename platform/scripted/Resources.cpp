@@ -19,7 +19,5 @@ void ClearResources() { Overrides().clear(); }
 
 std::span<const std::uint8_t> FindResourceData(std::string_view name) {
   if (auto it = Overrides().find(name); it != Overrides().end()) return it->second;
-  for (const TLinkedResource& r : LinkedResources())
-    if (r.Name == name) return r.Data;
-  return {};
+  return FindLinkedResource(name);
 }

@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from scenarios import (BUTTON_RECT, LIST_RECT, Q1, Q2, Q3, Q4, R2, R4,  # noqa: E402
+from scenarios import (BUTTON_RECT, LIST_RECT, Q1, Q2, Q3, Q4, R2, R4, R5,  # noqa: E402
                        check, check_box, check_eq, check_layout, run_once, scenario)
 import wine_driver as W  # noqa: E402
 
@@ -139,7 +139,7 @@ def question_box_dialog_manager(ctx):
     drv.answer("close")
     check(drv.no_box(), "a box is still open after closing the third")
     check(drv.running(), "closing the box ended the program")
-    check_eq(drv.list_box().lines, [R2, "5. Лавсан"], "lines after Alt+F4, Yes, close")
+    check_eq(drv.list_box().lines, [R2, R5], "lines after Alt+F4, Yes, close")
 
 
 def _frame(drv):
