@@ -3,6 +3,9 @@
 #include "platform/Dialogs.h"
 #include "platform/gtk/native.h"
 
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +23,18 @@ bool SessionBusReachable() {
   const bool found = g_file_test(socket, G_FILE_TEST_EXISTS);
   g_free(socket);
   return found;
+}
+
+// Xlib calls this when the connection to the X server breaks (the server
+// ended, the window was killed); it must not return. GDK's own handler
+// says nothing when the server simply goes away, so the user would see the
+// program vanish without a word. Only async-signal-safe calls here: Xlib is
+// in an undefined state and stdio may hold a lock.
+int LostDisplay(Display*) {
+  static const char message[] = "fibreid: lost the connection to the display\n";
+  const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+  static_cast<void>(written);
+  _exit(EXIT_FAILURE);
 }
 
 }  // namespace
@@ -43,6 +58,8 @@ void TApplication::DoInitialize() {
     std::exit(EXIT_FAILURE);
   }
   displayOpen = true;
+  // Set after GDK has opened the display, which installs its own handler.
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(LostDisplay);
 }
 
 void TApplication::DoRun() { gtk_main(); }

@@ -1,6 +1,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+# Xlib itself, for the handler of a broken connection to the X server.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 fibre_add_platform(gtk)
-target_link_libraries(fibre_platform_gtk PUBLIC PkgConfig::GTK3)
+target_link_libraries(fibre_platform_gtk PUBLIC PkgConfig::GTK3 PkgConfig::X11)
 function(fibre_backend_executable target)
 endfunction()

@@ -207,6 +207,14 @@ class Desktop:
         env["XDG_STATE_HOME"] = os.path.join(home, ".local", "state")
         return env
 
+    def kill_display(self):
+        """Ends the X server at once, as a crash or a killed session does;
+        the desktop is of no more use afterwards."""
+        for name, p in self._procs:
+            if name == "Xvfb" and p.poll() is None:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+
     def alive(self):
         return all(p.poll() is None for name, p in self._procs
                    if name in ("Xvfb", "openbox", "dbus-daemon"))

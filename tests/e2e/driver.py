@@ -73,6 +73,10 @@ class Driver:
         """True while the process has not ended."""
         return self.proc is not None and self.proc.poll() is None
 
+    def output(self) -> str:
+        """What the program has written to its standard output and error."""
+        raise NotImplementedError
+
     # What a user sees.
     def main_window(self) -> WindowState:
         raise NotImplementedError
@@ -120,6 +124,10 @@ class Driver:
         raise NotImplementedError
 
     def resize_main(self, client_w, client_h):
+        raise NotImplementedError
+
+    def kill_connection(self):
+        """Has the X server drop the program's connection, as xkill does."""
         raise NotImplementedError
 
     def screenshot(self, path):

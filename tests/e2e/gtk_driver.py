@@ -169,12 +169,14 @@ class GtkDriver(Driver):
         self._fresh()
         return _has(top, Atspi.StateType.ACTIVE)
 
+    def output(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
     def _check_alive(self):
         if self.proc.poll() is not None:
-            with open(self.log, errors="replace") as f:
-                out = f.read()[-2000:]
             raise AssertionError("the program ended (code %d); its output:\n%s"
-                                 % (self.proc.returncode, out))
+                                 % (self.proc.returncode, self.output()[-2000:]))
 
     def _find_app(self):
         self._check_alive()
@@ -530,6 +532,9 @@ class GtkDriver(Driver):
         except AssertionError:
             pass  # the scenario reports the size it got
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+
+    def kill_connection(self):
+        subprocess.run(["xdotool", "windowkill", str(self.main_x.wid)], check=True)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], check=True)

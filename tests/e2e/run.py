@@ -49,6 +49,10 @@ class Context:
                   cwd=cwd or self.new_dir("cwd"))
         return drv
 
+    def kill_display(self):
+        """Ends the desktop's X server; nothing can start after this."""
+        self.desktop.kill_display()
+
     def shot(self, drv, name):
         if self._shots:
             os.makedirs(self._shots, exist_ok=True)

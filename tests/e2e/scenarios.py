@@ -342,6 +342,43 @@ def idle_means_idle(ctx):
     check_eq(drv.wait_exit(), 0, "exit code after closing the window")
 
 
+def _stat(pid):
+    """The process's state letter and the CPU time it has used, in clock
+    ticks. Read without reaping it, so that an ended process still shows."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rpartition(")")[2].split()
+    return fields[0], int(fields[11]) + int(fields[12])
+
+
+@scenario("display", only=("gtk",))
+def lost_display_is_reported(ctx):
+    """The connection to the X server breaks while a box is open: dropped by
+    the server (xkill), then with the server itself killed. The program says
+    so in one line on stderr and ends at once with code 1, without spinning
+    on the dead connection. The server goes last: the desktop ends with it."""
+    hz = os.sysconf("SC_CLK_TCK")
+    for how in ("connection", "display"):
+        drv = ctx.start()
+        drv.click_button()
+        check_box(drv, Q1)
+        _, before = _stat(drv.proc.pid)
+        if how == "connection":
+            drv.kill_connection()
+        else:
+            ctx.kill_display()
+        end = time.monotonic() + 2.0
+        state, used = _stat(drv.proc.pid)
+        while state != "Z" and time.monotonic() < end:
+            time.sleep(0.02)
+            state, used = _stat(drv.proc.pid)
+        check(state == "Z", "the program still runs 2 s after losing its %s" % how,
+              "it used %.2f s of CPU meanwhile" % ((used - before) / hz))
+        check((used - before) / hz < 0.5, "the program spun on the lost %s: %.2f s of CPU" % (how, (used - before) / hz))
+        check_eq(drv.wait_exit(), 1, "exit code after losing the %s" % how)
+        lines = [line for line in drv.output().splitlines() if line.strip()]
+        check_eq(lines, ["fibreid: lost the connection to the display"], "stderr after losing the %s" % how)
+
+
 def _window_icons(env, title):
     """The images of _NET_WM_ICON on the visible X windows titled `title`:
     (width, height, [ARGB, ...]) each. Both toolkits publish their window
