@@ -2,15 +2,18 @@
 """Draws the program's icon, a spool of red thread with a needle, and writes
 it as a Windows icon (.ico) with six 32-bit images with alpha: 256 x 256
 stored as PNG, and 128, 64, 48, 32 and 16 as bitmaps; plus one PNG of it for
-the Linux window icon.
+the Linux window icon. With --theme it writes the same six sizes as PNGs in
+an icon theme's layout instead, DIR/NxN/apps/NAME.png.
 
 usage: mkicon.py OUTPUT.ico OUTPUT.png [PNG_SIZE]
+       mkicon.py --theme DIR NAME
 
 The artwork is a few shapes given by their signed distance, so every size
 is drawn from the same description with smooth edges, and no image file is
 needed as source.
 """
 import math
+import os
 import struct
 import sys
 import zlib
@@ -187,7 +190,18 @@ def ico(images):
     return out + body
 
 
+def theme(folder, name):
+    for size in ICON_SIZES:
+        apps = os.path.join(folder, "%dx%d" % (size, size), "apps")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, name + ".png"), "wb") as f:
+            f.write(png(size, draw(size)))
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--theme":
+        theme(argv[2], argv[3])
+        return 0
     if len(argv) not in (3, 4):
         sys.stderr.write(__doc__)
         return 2

@@ -51,12 +51,16 @@ void TApplication::DoInitialize() {
   // X11 comes first because window positions are only honoured there
   // (XWayland included); Wayland stays as the last resort.
   gdk_set_allowed_backends("x11,*");
-  // Without argv GLib has no program name; it ends up in WM_CLASS.
-  g_set_prgname("fibreid");
+  // Without argv GLib has no program name. The desktop's name for the
+  // program goes there instead: it is the Wayland app id and both halves of
+  // WM_CLASS (GTK would capitalise the class), which is how a dock matches
+  // the window to its desktop entry and shows the entry's icon for it.
+  g_set_prgname(FIBRE_APP_ID);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("fibreid: cannot open the display; is DISPLAY set?\n", stderr);
     std::exit(EXIT_FAILURE);
   }
+  gdk_set_program_class(FIBRE_APP_ID);
   displayOpen = true;
   // Set after GDK has opened the display, which installs its own handler.
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(LostDisplay);
