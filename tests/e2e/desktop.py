@@ -74,7 +74,8 @@ class Desktop:
         os.chmod(runtime, 0o700)
 
         base = {k: v for k, v in os.environ.items()
-                if k in ("PATH", "LANG", "LC_ALL", "TERM", "USER", "LOGNAME")}
+                if k in ("PATH", "LANG", "LC_ALL", "TERM", "USER", "LOGNAME",
+                         "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         base.setdefault("PATH", "/usr/local/bin:/usr/bin:/bin")
         base.setdefault("LANG", "C.UTF-8")
         base["HOME"] = desk_home

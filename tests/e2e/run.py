@@ -2,7 +2,7 @@
 driver, on a private desktop of their own:
 
     run.py --driver gtk --program build/linux/fibreid [-k NAME] [--group G]
-           [--screenshots DIR]
+           [--screenshots DIR] [--reports DIR]
 
 Prints one line per scenario and, last, "N passed, N failed"; the exit code
 is non-zero when any scenario failed."""
@@ -10,6 +10,7 @@ is non-zero when any scenario failed."""
 import argparse
 import importlib
 import os
+import shutil
 import sys
 import time
 import traceback
@@ -110,6 +111,24 @@ def _trace(drv):
         setattr(drv, name, wrapped)
 
 
+def _collect_reports(folder):
+    """Has the sanitizers of every program started from here write their
+    reports into folder (emptied first), one file each."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for var, name in (("ASAN_OPTIONS", "asan"), ("UBSAN_OPTIONS", "ubsan")):
+        opts = [o for o in os.environ.get(var, "").split(":") if o]
+        os.environ[var] = ":".join(opts + ["log_path=" + os.path.join(folder, name)])
+
+
+def _reports(folder):
+    found = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), errors="replace") as f:
+            found.append("%s:\n%s" % (name, f.read()))
+    return found
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--driver", required=True, help="gtk or wine")
@@ -119,6 +138,7 @@ def main(argv=None):
     ap.add_argument("--group", action="append", default=[],
                     help="run scenarios of this group (repeatable)")
     ap.add_argument("--screenshots", help="folder to save screenshots in")
+    ap.add_argument("--reports", help="folder for the programs' sanitizer reports; any fails the run")
     ap.add_argument("--list", action="store_true", help="list the scenarios")
     ap.add_argument("--trace", action="store_true", help="print each driver call")
     opts = ap.parse_args(argv)
@@ -136,6 +156,8 @@ def main(argv=None):
         print("0 passed, 0 failed")
         return 1
 
+    if opts.reports:
+        _collect_reports(opts.reports)
     module = importlib.import_module("%s_driver" % opts.driver)
     program = os.path.abspath(opts.program)
     passed = failed = 0
@@ -166,6 +188,10 @@ def main(argv=None):
                                               time.monotonic() - t), flush=True)
             finally:
                 ctx.cleanup()
+    if opts.reports:
+        for report in _reports(opts.reports):
+            failed += 1
+            print("FAIL sanitizer report from the program's %s" % report, flush=True)
     print("# %.1fs on display %s" % (time.monotonic() - t0, desk.display))
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0

@@ -160,6 +160,9 @@ def decision_paths(ctx):
             run_once(drv, answers, questions)
         lines.append(line)
         check_eq(drv.list_box().lines, lines, "lines after %s" % "/".join(answers))
+    # Closed, not killed: a build with leak checking checks at this exit.
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code after the five paths")
 
 
 @scenario("paths")
