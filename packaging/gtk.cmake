@@ -88,3 +88,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FIBRE_MAINTAINER}")
 set(CPACK_FIBRE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/gtk/cpack-options.cmake)
 include(CPack)
+
+if(BUILD_TESTING)
+  # The package as CPack makes it, checked field by field and file by file;
+  # then installed into a throwaway root and started through its desktop
+  # entry on the private desktop.
+  set(test_debs ${CMAKE_CURRENT_BINARY_DIR}/test-deb)
+  add_test(NAME package_deb
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/package/deb_test.py
+                   --build ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION} --app-id ${FIBRE_APP_ID}
+                   --release-date ${FIBRE_RELEASE_DATE} --out ${test_debs})
+  set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP fibre_deb TIMEOUT 300)
+  add_test(NAME e2e_gtk_installed
+           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/package/installed_test.py
+                   --deb-dir ${test_debs} --app-id ${FIBRE_APP_ID}
+                   --screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+  set_tests_properties(e2e_gtk_installed PROPERTIES FIXTURES_REQUIRED fibre_deb TIMEOUT 180 LABELS e2e)
+endif()

@@ -5,8 +5,10 @@ window manager hints), and acts only through real X input (xdotool).
 Nothing here asks AT-SPI to act: a press through AT-SPI on a button whose
 handler opens a modal box blocks the bus call until the box closes."""
 
+import ctypes
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -137,11 +139,68 @@ class XWindow:
         return int(m.group(1), 16) if m else None
 
 
+class _Adopted:
+    """A process this one did not start but inherited as a subreaper, with
+    the part of Popen that the driver uses."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.returncode = None
+
+    def poll(self):
+        if self.returncode is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode
+
+    def wait(self, timeout=None):
+        end = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if end is not None and time.monotonic() > end:
+                raise subprocess.TimeoutExpired("pid %d" % self.pid, timeout)
+            time.sleep(0.02)
+        return self.returncode
+
+    def terminate(self):
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGTERM)
+
+    def kill(self):
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGKILL)
+
+
+def _adopt_orphans():
+    # A launcher starts the program and exits at once; the program, left
+    # without a parent, then comes to this process instead of to init.
+    PR_SET_CHILD_SUBREAPER = 36
+    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def _children_running(exe):
+    """This process's children whose executable is `exe`."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                ppid = int(f.read().rpartition(")")[2].split()[1])
+            if ppid == os.getpid() and os.readlink("/proc/%s/exe" % name) == exe:
+                found.append(int(name))
+        except OSError:
+            pass  # gone meanwhile
+    return found
+
+
 class GtkDriver(Driver):
-    def __init__(self, program, desktop):
+    def __init__(self, program, desktop, launch=None):
         _init_atspi()
         self.program = program
         self.desktop = desktop
+        self.launch = launch  # a desktop entry's id: start through it
         self.proc = None
         self.app = None
         self.main = None   # the main window's accessible
@@ -154,9 +213,12 @@ class GtkDriver(Driver):
         env = env if env is not None else self.desktop.program_env()
         self.log = os.path.join(self.desktop.new_dir("log"), "program.log")
         with open(self.log, "wb") as log:
-            self.proc = subprocess.Popen([self.program] + list(args), env=env,
-                                         cwd=cwd, stdout=log, stderr=log,
-                                         stdin=subprocess.DEVNULL)
+            if self.launch:
+                self.proc = self._start_through_entry(args, env, cwd, log)
+            else:
+                self.proc = subprocess.Popen([self.program] + list(args), env=env,
+                                             cwd=cwd, stdout=log, stderr=log,
+                                             stdin=subprocess.DEVNULL)
         self.app = _poll("the program to register with AT-SPI", self._find_app, 15)
         self.main = _poll("the program's first window to show",
                           lambda: self._main_frame(), 10)
@@ -164,6 +226,54 @@ class GtkDriver(Driver):
         # Ready when the window manager has placed it and given it the focus.
         _poll("the main window to become active",
               lambda: True if self._active(self.main) else None, 10)
+
+    def _start_through_entry(self, args, env, cwd, log):
+        """As a desktop's launcher: gtk-launch finds the entry in
+        XDG_DATA_DIRS, runs its Exec line and exits."""
+        _adopt_orphans()
+        exe = os.path.realpath(self.program)
+        if _children_running(exe):
+            raise AssertionError("%s already runs before gtk-launch" % exe)
+        r = subprocess.run(["gtk-launch", self.launch] + list(args), env=env, cwd=cwd,
+                           stdout=log, stderr=log, stdin=subprocess.DEVNULL, timeout=20)
+        if r.returncode != 0:
+            with open(log.name, errors="replace") as f:
+                raise AssertionError("gtk-launch %s failed (code %d): %s"
+                                     % (self.launch, r.returncode, f.read()[-2000:]))
+        pids = _poll("%s started by gtk-launch" % exe,
+                     lambda: _children_running(exe) or None, 10)
+        if len(pids) != 1:
+            raise AssertionError("gtk-launch started %d programs" % len(pids))
+        return _Adopted(pids[0])
+
+    def _environ(self):
+        with open("/proc/%d/environ" % self.proc.pid, "rb") as f:
+            pairs = (v.decode(errors="replace").partition("=") for v in f.read().split(b"\0") if v)
+            return {name: value for name, _, value in pairs}
+
+    def launched_from(self):
+        """The desktop entry that started the program, as GLib's launcher
+        tells it in the program's environment; None if none did."""
+        return self._environ().get("GIO_LAUNCHED_DESKTOP_FILE")
+
+    def window_class(self):
+        """The main window's WM_CLASS: (instance, class)."""
+        return tuple(re.findall(r'"([^"]*)"', self.main_x.prop("WM_CLASS")))
+
+    def theme_icon(self, name, size):
+        """The file GTK's icon theme picks for icon `name` at `size` pixels in
+        the program's environment (XDG_DATA_DIRS), as a dock or menu showing
+        the program's desktop entry does; None if none."""
+        env = self._environ()
+        env["NO_AT_BRIDGE"] = "1"
+        code = ("import sys, gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
+                "i = Gtk.IconTheme.get_default().lookup_icon(sys.argv[1], int(sys.argv[2]), 0); "
+                "print(i.get_filename() if i else '')")
+        r = subprocess.run(["/usr/bin/python3", "-c", code, name, str(size)], env=env,
+                           capture_output=True, text=True, timeout=20)
+        if r.returncode != 0:
+            raise AssertionError("icon theme lookup failed: " + r.stderr[-2000:])
+        return r.stdout.strip() or None
 
     def _active(self, top):
         self._fresh()
@@ -540,5 +650,5 @@ class GtkDriver(Driver):
         subprocess.run(["import", "-window", "root", path], check=True)
 
 
-def make(program, desktop):
-    return GtkDriver(program, desktop)
+def make(program, desktop, launch=None):
+    return GtkDriver(program, desktop, launch)

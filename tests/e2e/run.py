@@ -2,12 +2,17 @@
 driver, on a private desktop of their own:
 
     run.py --driver gtk --program build/linux/fibreid [-k NAME] [--group G]
-           [--screenshots DIR] [--reports DIR]
+           [--screenshots DIR] [--reports DIR] [--launch ID --share DIR]
+
+With --launch the program is started through its desktop entry ID, found
+in an installed share folder DIR (put first in XDG_DATA_DIRS, and the bin
+folder beside it first in PATH), as a desktop's launcher starts it.
 
 Prints one line per scenario and, last, "N passed, N failed"; the exit code
 is non-zero when any scenario failed."""
 
 import argparse
+import functools
 import importlib
 import os
 import shutil
@@ -25,9 +30,12 @@ class Context:
     """What a scenario gets: program starts, folders, screenshots and the
     polling waits that several scenarios share."""
 
-    def __init__(self, backend, program, desktop, make_driver, shots_dir, scenario):
+    def __init__(self, backend, program, desktop, make_driver, shots_dir, scenario,
+                 launch=None, share=None):
         self.backend = backend
         self.program = program
+        self.launch = launch  # the desktop entry's id, when started through it
+        self.share = share    # the installed share folder it is found in
         self.desktop = desktop
         self._make = make_driver
         self._shots = shots_dir
@@ -36,7 +44,11 @@ class Context:
         self.trace = False
 
     def program_env(self, home=None):
-        return self.desktop.program_env(home)
+        env = self.desktop.program_env(home)
+        if self.share:
+            env["XDG_DATA_DIRS"] = ":".join([self.share, env.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")])
+            env["PATH"] = os.path.join(os.path.dirname(self.share), "bin") + ":" + env["PATH"]
+        return env
 
     def new_dir(self, name):
         return self.desktop.new_dir(name)
@@ -141,12 +153,17 @@ def main(argv=None):
     ap.add_argument("--reports", help="folder for the programs' sanitizer reports; any fails the run")
     ap.add_argument("--list", action="store_true", help="list the scenarios")
     ap.add_argument("--trace", action="store_true", help="print each driver call")
+    ap.add_argument("--launch", help="start the program through this desktop entry")
+    ap.add_argument("--share", help="the installed share folder holding the entry")
     opts = ap.parse_args(argv)
+    if bool(opts.launch) != bool(opts.share):
+        ap.error("--launch and --share go together")
 
     chosen = [s for s in scenarios.SCENARIOS
               if (not s.only or opts.driver in s.only)
               and (not opts.k or any(k in s.name for k in opts.k))
-              and (not opts.group or s.group in opts.group)]
+              and (not opts.group or s.group in opts.group)
+              and (not s.launched or opts.launch)]
     if opts.list:
         for s in chosen:
             print("%s %s" % (s.group, s.name))
@@ -159,13 +176,15 @@ def main(argv=None):
     if opts.reports:
         _collect_reports(opts.reports)
     module = importlib.import_module("%s_driver" % opts.driver)
+    make = functools.partial(module.make, launch=opts.launch) if opts.launch else module.make
+    share = os.path.abspath(opts.share) if opts.share else None
     program = os.path.abspath(opts.program)
     passed = failed = 0
     t0 = time.monotonic()
     with Desktop() as desk:
         for s in chosen:
-            ctx = Context(opts.driver, program, desk, module.make,
-                          opts.screenshots, s.name)
+            ctx = Context(opts.driver, program, desk, make,
+                          opts.screenshots, s.name, opts.launch, share)
             ctx.trace = opts.trace
             t = time.monotonic()
             try:

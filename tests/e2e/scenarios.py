@@ -4,7 +4,9 @@ it starts the program as often as it needs through ctx.start(), which hands
 back a started Driver. Checks that can share one program start do, to keep
 the run short.
 
-@scenario(group, only=("gtk",)) marks a scenario for some backends only."""
+@scenario(group, only=("gtk",)) marks a scenario for some backends only;
+launched=True one that needs the program started through its installed
+desktop entry (run.py --launch)."""
 
 import os
 import subprocess
@@ -36,14 +38,15 @@ class Scenario:
     group: str
     run: object
     only: tuple = ()  # backends it is for; empty: all
+    launched: bool = False  # needs the program started through its desktop entry
 
 
 SCENARIOS = []
 
 
-def scenario(group, only=()):
+def scenario(group, only=(), launched=False):
     def register(fn):
-        SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(only)))
+        SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(only), launched))
         return fn
     return register
 
@@ -427,5 +430,70 @@ def window_icon_is_the_programs_own(ctx):
         check_eq(w, h, "icon image is square")
         diff = _icon_difference(argb, mkicon.draw(w))
         check(diff < 12, "the %dx%d window icon is not the program's artwork (mean difference %.1f)" % (w, h, diff))
+    drv.close_main()
+    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+
+
+def _png_rgba(data):
+    """(width, height, RGBA bytes) of an 8-bit RGBA PNG whose rows are
+    unfiltered, as the program's icon tool writes them."""
+    import struct
+    import zlib
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    w, h, depth, colour = header[:4]
+    check((depth, colour) == (8, 6), "the PNG is not 8-bit RGBA: %r" % (header,))
+    raw = zlib.decompress(idat)
+    stride = 4 * w
+    rows = [raw[y * (stride + 1):(y + 1) * (stride + 1)] for y in range(h)]
+    check(all(r[0] == 0 for r in rows), "the PNG's rows are filtered")
+    return w, h, b"".join(r[1:] for r in rows)
+
+
+def _desktop_entry(path):
+    """The [Desktop Entry] group of a desktop file, keys as written."""
+    import configparser
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return dict(parser["Desktop Entry"])
+
+
+@scenario("installed", only=("gtk",), launched=True)
+def started_through_its_desktop_entry(ctx):
+    # What a dock or menu does with the installed program: it starts it from
+    # the entry, matches the window to that entry by its class, and shows the
+    # entry's icon from the icon theme, which must be the program's artwork
+    # at every size the theme has.
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
+    import mkicon
+
+    drv = ctx.start()
+    entry_file = drv.launched_from()
+    check_eq(entry_file, os.path.join(ctx.share, "applications", ctx.launch + ".desktop"),
+             "the desktop entry the program was started from")
+    entry = _desktop_entry(entry_file)
+    check_eq(drv.window_class(), (ctx.launch, ctx.launch), "the main window's WM_CLASS")
+    check_eq(entry.get("StartupWMClass"), ctx.launch, "the entry's StartupWMClass")
+    check_eq(entry.get("Icon"), ctx.launch, "the entry's icon name")
+    for size in mkicon.ICON_SIZES:
+        found = drv.theme_icon(entry["Icon"], size)
+        check_eq(found, os.path.join(ctx.share, "icons", "hicolor", "%dx%d" % (size, size), "apps",
+                                     ctx.launch + ".png"), "the theme's icon at %d px" % size)
+        with open(found, "rb") as f:
+            check(_png_rgba(f.read()) == (size, size, mkicon.draw(size)),
+                  "the theme's %d px icon is not the program's artwork drawn at that size" % size)
+    w = drv.main_window()
+    check_eq(w.title, "Form1", "main window title")
+    check_eq(drv.list_box().lines, [], "list lines at start")
     drv.close_main()
     check_eq(drv.wait_exit(), 0, "exit code after closing the window")
