@@ -89,7 +89,8 @@ set(CPACK_FIBRE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/gtk/cpack-options.cmake)
 include(CPack)
 
-if(BUILD_TESTING)
+# Releases are made of the plain build, so a sanitized one tests no package.
+if(BUILD_TESTING AND NOT FIBRE_SANITIZE)
   # The package as CPack makes it, checked field by field and file by file;
   # then installed into a throwaway root and started through its desktop
   # entry on the private desktop.
