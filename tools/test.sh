@@ -2,14 +2,14 @@
 # Installs what is missing, builds the Linux and the Windows programs, and
 # runs every test: unit tests (also under the sanitizers), end-to-end tests on the real GTK window, and
 # the Windows program's tests under Wine; the end-to-end tests once more
-# against the GTK program built with the sanitizers, and a minute of fuzzing
-# of the window-description reader.
+# against the GTK program built with the sanitizers, their five paths under
+# valgrind, and a minute of fuzzing of the window-description reader.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sh tools/setup.sh
 status=0
-for preset in scripted linux linux-asan windows fuzz; do
+for preset in scripted linux linux-asan linux-memcheck windows fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
