@@ -97,7 +97,7 @@ if(BUILD_TESTING AND NOT FIBRE_SANITIZE)
   set(test_debs ${CMAKE_CURRENT_BINARY_DIR}/test-deb)
   add_test(NAME package_deb
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/package/deb_test.py
-                   --build ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION} --app-id ${FIBRE_APP_ID}
+                   --build ${CMAKE_BINARY_DIR} --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION} --app-id ${FIBRE_APP_ID}
                    --release-date ${FIBRE_RELEASE_DATE} --out ${test_debs})
   set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP fibre_deb TIMEOUT 300)
   add_test(NAME e2e_gtk_installed

@@ -1,25 +1,46 @@
 #!/bin/sh
-# Builds every release artefact of the current commit into dist/:
-#   fibreid_VERSION_amd64.deb    the Linux program for Debian and its kin
-# and the Windows artefacts below. Each time stamp in them is the commit's
-# date (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes.
+# Builds the release artefacts of the current commit into dist/:
+#   linux     fibreid_VERSION_amd64.deb, the GTK program for Debian and its kin
+#   windows   the zip, the installer and the MSI of the Windows program
+# `sh tools/package.sh` builds them all, `sh tools/package.sh linux` one
+# platform's. Every time stamp in them is the commit's date (or the
+# SOURCE_DATE_EPOCH given), so two builds of one commit give the same bytes.
+# Release builds have build folders of their own, without the tests.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sh tools/setup.sh
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || {
+    echo "package.sh: not a git checkout; give SOURCE_DATE_EPOCH" >&2
+    exit 1
+  }
+fi
 export SOURCE_DATE_EPOCH
+# CPack gives the members of a .deb the modes its files get under the umask.
+umask 022
 dist="$root/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 
-# Linux: the .deb, made by CPack from what `cmake --install` puts under /usr.
-cmake --preset linux
-cmake --build --preset linux
-rm -rf build/linux/packages
-(cd build/linux && cpack -G DEB -B "$root/build/linux/packages")
-cp build/linux/packages/fibreid_*.deb "$dist/"
-
-# Windows: the portable zip, the installer and the MSI.
-
+for platform in ${*:-linux windows}; do
+  case $platform in
+    linux)
+      # CPack packs what `cmake --install` puts under /usr.
+      build=build/release-linux
+      cmake --preset linux -B "$build" -DBUILD_TESTING=OFF
+      cmake --build "$build"
+      rm -rf "$build/packages"
+      (cd "$build" && cpack -G DEB -B "$root/$build/packages")
+      cp "$build"/packages/fibreid_*.deb "$dist/"
+      ;;
+    windows)
+      # The Windows artefacts: built in build/release-windows, copied to dist/.
+      ;;
+    *)
+      echo "package.sh: no platform '$platform' (linux, windows)" >&2
+      exit 2
+      ;;
+  esac
+done
 ls -l "$dist"

@@ -4,7 +4,7 @@ installs with their modes, lintian, the desktop entry and AppStream data
 through their validators, the documents, and that `cmake --install` lays out
 the same files under any other prefix.
 
-    deb_test.py --build DIR --version V --app-id ID --release-date D --out DIR
+    deb_test.py --build DIR --source DIR --version V --app-id ID --release-date D --out DIR
 
 Leaves the package in --out for the test that installs and starts it."""
 
@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 ICON_DIRS = ["share/icons/hicolor/%dx%d/apps" % (s, s) for s in (16, 32, 48, 64, 128, 256)]
@@ -60,13 +61,14 @@ def run(*argv, **kw):
 
 
 def package_listing(deb):
-    """(path under /usr, mode, owner) of each entry of the package's data."""
-    out = run("dpkg-deb", "--contents", deb, check=True).stdout
+    """(path, mode, owner, "YYYY-MM-DD HH:MM" in UTC) of each entry of the
+    package's data."""
+    out = run("dpkg-deb", "--contents", deb, check=True, env=dict(os.environ, TZ="UTC")).stdout
     found = []
     for line in out.splitlines():
-        perms, owner, _size, _date, _time, path = line.split(None, 5)
+        perms, owner, _size, day, minute, path = line.split(None, 5)
         mode = sum(1 << (8 - i) for i, c in enumerate(perms[1:10]) if c != "-")
-        found.append((path, mode, owner))
+        found.append((path, mode, owner, day + " " + minute))
     return found
 
 
@@ -161,7 +163,7 @@ def check_docs(prefix, opts):
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("--build", "--version", "--app-id", "--release-date", "--out"):
+    for name in ("--build", "--source", "--version", "--app-id", "--release-date", "--out"):
         ap.add_argument(name, required=True)
     opts = ap.parse_args()
     ids = {"desktop": opts.app_id + ".desktop"}
@@ -181,8 +183,13 @@ def main():
 
     check_control(deb, opts)
     listing = package_listing(deb)
-    check_eq(sorted({o for _, _, o in listing}), ["root/root"], "owners in the package")
-    check_eq(sorted((p, m) for p, m, _ in listing if p != "./"),
+    check_eq(sorted({o for _, _, o, _ in listing}), ["root/root"], "owners in the package")
+    # Every time stamp is the commit's, whenever the package is made.
+    epoch = os.environ.get("SOURCE_DATE_EPOCH") or run(
+        "git", "-C", opts.source, "log", "-1", "--format=%ct", check=True).stdout.strip()
+    check_eq(sorted({t for _, _, _, t in listing}),
+             [time.strftime("%Y-%m-%d %H:%M", time.gmtime(int(epoch)))], "time stamps in the package")
+    check_eq(sorted((p, m) for p, m, _, _ in listing if p != "./"),
              sorted([("./usr/", 0o755)] + [("./usr/" + p, m) for p, m in want]),
              "the package's files and modes")
     check_lintian(deb)

@@ -1,0 +1,70 @@
+"""Builds the release artefacts twice from copies of the same source tree in
+two different folders, at different times, with a different umask and time
+zone, and checks that tools/package.sh gives byte-identical files in both.
+
+    reproducible.py SOURCE [PLATFORM ...]
+
+Copies the files git tracks in SOURCE (as they are in the working tree);
+each time stamp comes from SOURCE's commit date."""
+
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def copy_tracked(source, dest):
+    names = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
+                           capture_output=True).stdout.decode().split("\0")
+    for name in filter(None, names):
+        src = os.path.join(source, name)
+        if os.path.lexists(src):  # deleted but not yet committed
+            os.makedirs(os.path.dirname(os.path.join(dest, name)), exist_ok=True)
+            shutil.copy2(src, os.path.join(dest, name), follow_symlinks=False)
+
+
+def build(tree, platforms, env, umask):
+    old = os.umask(umask)
+    try:
+        r = subprocess.run(["sh", os.path.join(tree, "tools", "package.sh")] + platforms,
+                           cwd=tree, env=env, capture_output=True, text=True)
+    finally:
+        os.umask(old)
+    if r.returncode != 0:
+        raise SystemExit("package.sh in %s failed:\n%s%s" % (tree, r.stdout[-3000:], r.stderr[-3000:]))
+    dist = os.path.join(tree, "dist")
+    return dist, sorted(os.listdir(dist))
+
+
+def main(argv):
+    source, platforms = os.path.abspath(argv[1]), argv[2:]
+    epoch = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True,
+                           capture_output=True, text=True).stdout.strip()
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("CMAKE_", "CTEST_"))}
+    env["SOURCE_DATE_EPOCH"] = epoch
+    with tempfile.TemporaryDirectory(prefix="fibre-repro-") as tmp:
+        trees = [os.path.join(tmp, "a"), os.path.join(tmp, "second", "build-of-the-same-commit")]
+        results = []
+        for tree, umask, tz in zip(trees, (0o022, 0o002), ("UTC", "Asia/Yekaterinburg")):
+            copy_tracked(source, tree)
+            results.append(build(tree, platforms, dict(env, TZ=tz), umask))
+        (dist_a, names_a), (dist_b, names_b) = results
+        failed = []
+        if not names_a:
+            failed.append("package.sh built nothing")
+        if names_a != names_b:
+            failed.append("the two builds made different files: %r and %r" % (names_a, names_b))
+        for name in sorted(set(names_a) & set(names_b)):
+            same = filecmp.cmp(os.path.join(dist_a, name), os.path.join(dist_b, name), shallow=False)
+            print("%s %s" % ("same     " if same else "DIFFERENT", name))
+            if not same:
+                failed.append("%s differs between the two builds" % name)
+    for f in failed:
+        print("FAIL " + f)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
