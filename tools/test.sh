@@ -3,7 +3,10 @@
 # runs every test: unit tests (also under the sanitizers), end-to-end tests on the real GTK window, and
 # the Windows program's tests under Wine; the end-to-end tests once more
 # against the GTK program built with the sanitizers, their five paths under
-# valgrind, and a minute of fuzzing of the window-description reader.
+# valgrind, and a minute of fuzzing of the window-description reader. The
+# Linux build's tests also make the release artefacts, check them, install
+# the .deb and start it through its desktop entry, and build them all twice
+# to compare.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
