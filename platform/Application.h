@@ -37,29 +37,32 @@ class TApplication : public TComponent {
   void Run();
   // Ends the event loop (closing the main form does this).
   void Terminate();
-  bool Terminated() const { return FTerminated; }
 
   TForm* MainForm() const { return FMainForm; }
 
   // Greater than zero while a modal box is open.
   int ModalLevel() const { return FModalLevel; }
-  void BeginModal() { ++FModalLevel; }
-  void EndModal() { --FModalLevel; }
 
   // Reports an exception that escaped an event handler, then goes on.
   void HandleException(const std::exception& e);
 
  private:
+  friend class TModalScope;
+
   void FormCreated(TForm* form);
+  // What an exception says goes on standard error and, once the window
+  // system is there, into an error box.
+  void ShowException(const std::string& message);
   [[noreturn]] void Fatal(const std::exception& e);
 
   // Backend hooks.
   void DoInitialize();
   void DoRun();
   void DoTerminate();
-  void DoShowException(const std::string& message);
+  void DoWriteStandardError(const std::string& text);
 
   TForm* FMainForm = nullptr;
+  bool FInitialized = false;
   bool FTerminated = false;
   int FModalLevel = 0;
 };

@@ -1,6 +1,6 @@
 #include "platform/Button.h"
 
-#include "platform/FormStream.h"
+#include "platform/Reader.h"
 #include "platform/Strings.h"
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "platform/Component.h"
 
-#include "platform/FormStream.h"
+#include "platform/Reader.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,11 +17,7 @@ TComponent::~TComponent() {
 
 void TComponent::SetName(std::string value) {
   if (value.empty()) throw std::invalid_argument("a component name must not be empty");
-  for (char c : value) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) throw std::invalid_argument("'" + value + "' is not a valid component name");
-  }
-  if (value[0] >= '0' && value[0] <= '9') throw std::invalid_argument("'" + value + "' is not a valid component name");
+  if (!IsValidIdent(value)) throw std::invalid_argument("'" + value + "' is not a valid component name");
   if (FOwner != nullptr) {
     TComponent* other = FOwner->FindComponent(value);
     if (other != nullptr && other != this)

@@ -1,23 +1,12 @@
-// The roots of the class library: TObject, and TComponent with its name and
-// its ownership of other components (an owner destroys what it owns), plus
-// the notify event that controls fire.
+// TComponent: an object with a name that owns other components (an owner
+// destroys what it owns) and reads its stored properties.
 #pragma once
 
-#include <functional>
+#include "platform/Object.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TObject {
- public:
-  TObject() = default;
-  TObject(const TObject&) = delete;
-  TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
-};
-
-// An event handler bound to one object, such as a form's published method.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 struct TPropertyValue;
 class TReader;

@@ -1,6 +1,6 @@
 #include "platform/Control.h"
 
-#include "platform/FormStream.h"
+#include "platform/Reader.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "platform/Dialogs.h"
 
-#include "platform/Application.h"
+#include "platform/Private.h"
 #include "platform/Strings.h"
 
 #include <stdexcept>
@@ -17,14 +17,16 @@ const char* TitleOf(TMsgDlgType type) {
   throw std::invalid_argument("MessageDlg: unknown dialog type");
 }
 
-// Keeps the modal count right even when the backend throws.
-class TModalScope {
- public:
-  TModalScope() { Application->BeginModal(); }
-  ~TModalScope() { Application->EndModal(); }
-  TModalScope(const TModalScope&) = delete;
-  TModalScope& operator=(const TModalScope&) = delete;
-};
+// The icon follows the type alone; a backend only finds its own picture.
+TBoxIcon IconOf(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning: return TBoxIcon::Warning;
+    case mtError: return TBoxIcon::Error;
+    case mtInformation: return TBoxIcon::Information;
+    case mtConfirmation: return TBoxIcon::Question;
+  }
+  throw std::invalid_argument("MessageDlg: unknown dialog type");
+}
 
 }  // namespace
 
@@ -33,7 +35,7 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
   if (!IsValidUtf8(Msg)) throw std::invalid_argument("MessageDlg: message is not valid UTF-8");
   if (HelpCtx < 0) throw std::invalid_argument("MessageDlg: negative help context");
 
-  TMessageBox box{TitleOf(DlgType), Msg, DlgType, {}, 0, mrNone, Application->MainForm()};
+  TMessageBox box{TitleOf(DlgType), Msg, DlgType, IconOf(DlgType), {}, 0, mrNone, nullptr};
   if (Buttons.Contains(mbYes)) box.Buttons.push_back({"&Yes", mrYes});
   if (Buttons.Contains(mbNo)) box.Buttons.push_back({"&No", mrNo});
   if (Buttons.Contains(mbOK)) box.Buttons.push_back({"OK", mrOk});
@@ -41,5 +43,6 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
   box.CancelResult = Buttons.Contains(mbCancel) ? mrCancel : Buttons.Contains(mbNo) ? mrNo : mrCancel;
 
   TModalScope modal;
+  box.Owner = modal.Owner();
   return DoMessageDlg(box);
 }

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
-class TForm;
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum TMsgDlgType : int { mtWarning, mtError, mtInformation, mtConfirmation };
 
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
@@ -35,25 +32,6 @@ constexpr TModalResult mrNo = 7;
 
 // Shows Msg (UTF-8) in a modal box over the main form and waits for the
 // answer. Escape or the box's close button give No when the box has No but
-// no Cancel button, and Cancel otherwise. Throws std::invalid_argument for an empty button set,
-// text that is not UTF-8 or a negative help context.
+// no Cancel button, and Cancel otherwise. Throws std::invalid_argument for
+// an empty button set, text that is not UTF-8 or a negative help context.
 TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
-
-// What a backend shows: everything already decided by the common part.
-struct TMessageBoxButton {
-  std::string Caption;  // with '&' before the access key, as in "&Yes"
-  TModalResult Result;
-};
-
-struct TMessageBox {
-  std::string Title;
-  std::string Message;
-  TMsgDlgType Type;
-  std::vector<TMessageBoxButton> Buttons;  // in the order shown
-  std::size_t DefaultButton;               // index into Buttons
-  TModalResult CancelResult;               // Escape or the close button
-  TForm* Owner;                            // the window it is modal to, or null
-};
-
-// Backend: shows the box modally and returns the chosen result.
-TModalResult DoMessageDlg(const TMessageBox& box);

@@ -1,8 +1,7 @@
 #include "platform/FormStream.h"
 
-#include "platform/Button.h"
-#include "platform/Form.h"
-#include "platform/ListBox.h"
+#include "platform/Classes.h"
+#include "platform/Control.h"
 #include "platform/Published.h"
 #include "platform/Strings.h"
 
@@ -62,10 +61,7 @@ class TDecoder {
   std::string Identifier(const char* what) {
     const std::size_t at = FPos;
     std::string s = ShortString(what);
-    bool ok = !s.empty() && !(s[0] >= '0' && s[0] <= '9');
-    for (char c : s)
-      ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
-    if (!ok) {
+    if (!IsValidIdent(s)) {
       FPos = at;
       Fail(std::string("invalid ") + what);
     }
@@ -132,22 +128,6 @@ class TDecoder {
   std::size_t FPos = 0;
 };
 
-using TFactory = TControl* (*)(TComponent* owner);
-
-TFactory FindClass(std::string_view name) {
-  struct TEntry {
-    std::string_view Name;
-    TFactory Create;
-  };
-  static constexpr TEntry kClasses[] = {
-      {"TButton", [](TComponent* owner) -> TControl* { return new TButton(owner); }},
-      {"TListBox", [](TComponent* owner) -> TControl* { return new TListBox(owner); }},
-  };
-  for (const TEntry& e : kClasses)
-    if (e.Name == name) return e.Create;
-  return nullptr;
-}
-
 std::string At(std::string_view source, const TComponentRecord& c) {
   return std::string(source) + ": " + c.Name + " (" + c.ClassName + ") at offset " + std::to_string(c.Offset);
 }
@@ -167,39 +147,8 @@ void ReadProperties(TComponent& component, const TComponentRecord& record, TRead
 
 TComponentRecord DecodeFormStream(std::span<const std::uint8_t> data) { return TDecoder(data).Stream(); }
 
-int TReader::Integer(const TPropertyValue& value) const {
-  switch (value.Type) {
-    case TValueType::vaInt8:
-    case TValueType::vaInt16:
-    case TValueType::vaInt32: return static_cast<int>(value.Int);
-    default: throw EReadError("an integer was expected");
-  }
-}
-
-std::string TReader::String(const TPropertyValue& value) const {
-  switch (value.Type) {
-    case TValueType::vaString:
-    case TValueType::vaLString:
-    case TValueType::vaUTF8String: return value.Text;
-    default: throw EReadError("a string was expected");
-  }
-}
-
-bool TReader::Boolean(const TPropertyValue& value) const {
-  if (value.Type == TValueType::vaTrue) return true;
-  if (value.Type == TValueType::vaFalse) return false;
-  throw EReadError("True or False was expected");
-}
-
-TNotifyEvent TReader::Method(const TPropertyValue& value) const {
-  if (value.Type != TValueType::vaIdent) throw EReadError("a method name was expected");
-  const TPublishedMethod* method = FInfo.FindMethod(value.Text);
-  if (method == nullptr)
-    throw EReadError(std::string(FInfo.ClassName) + " has no published method '" + value.Text + "'");
-  return method->Bind(FRoot);
-}
-
-void ReadFormStream(TForm& root, const TClassInfo& info, std::span<const std::uint8_t> data, std::string_view source) {
+void ReadFormStream(TControl& root, const TClassInfo& info, std::span<const std::uint8_t> data,
+                    std::string_view source) {
   TComponentRecord record;
   try {
     record = DecodeFormStream(data);
@@ -217,7 +166,7 @@ void ReadFormStream(TForm& root, const TClassInfo& info, std::span<const std::ui
   for (const TComponentRecord& child : record.Children) {
     if (!child.Children.empty())
       throw EReadError(At(source, child) + ": a " + child.ClassName + " holds no components");
-    const TFactory create = FindClass(child.ClassName);
+    const TControlFactory create = FindControlClass(child.ClassName);
     if (create == nullptr) throw EReadError(At(source, child) + ": unknown class " + child.ClassName);
     const TPublishedField* field = info.FindField(child.Name);
     if (field == nullptr)
@@ -231,7 +180,7 @@ void ReadFormStream(TForm& root, const TClassInfo& info, std::span<const std::ui
     control->SetParent(&root);
     if (!field->Assign(root, control.get()))
       throw EReadError(At(source, child) + ": field " + child.Name + " is not of class " + child.ClassName);
-    TControl* kept = control.release();  // the form owns it now
+    TControl* kept = control.release();  // the root owns it now
     ReadProperties(*kept, child, reader, source);
   }
 

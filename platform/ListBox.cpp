@@ -1,6 +1,6 @@
 #include "platform/ListBox.h"
 
-#include "platform/FormStream.h"
+#include "platform/Reader.h"
 
 #include <stdexcept>
 

@@ -3,23 +3,23 @@
 // handlers as text, and the reader finds them here by name.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/Object.h"
 
 #include <functional>
 #include <string_view>
 #include <vector>
 
-class TForm;
+class TComponent;
 
 struct TPublishedField {
   std::string_view Name;
   // Stores the component in the field; false when it has the wrong class.
-  std::function<bool(TForm& form, TComponent* component)> Assign;
+  std::function<bool(TComponent& root, TComponent* component)> Assign;
 };
 
 struct TPublishedMethod {
   std::string_view Name;
-  std::function<TNotifyEvent(TForm& form)> Bind;
+  std::function<TNotifyEvent(TComponent& root)> Bind;
 };
 
 struct TClassInfo {
@@ -41,18 +41,18 @@ struct TClassInfo {
 
 template <class TFormClass, class TFieldClass>
 TPublishedField PublishedField(std::string_view name, TFieldClass* TFormClass::*field) {
-  return {name, [field](TForm& form, TComponent* component) {
+  return {name, [field](TComponent& root, TComponent* component) {
             auto* typed = dynamic_cast<TFieldClass*>(component);
             if (typed == nullptr) return false;
-            static_cast<TFormClass&>(form).*field = typed;
+            static_cast<TFormClass&>(root).*field = typed;
             return true;
           }};
 }
 
 template <class TFormClass>
 TPublishedMethod PublishedMethod(std::string_view name, void (TFormClass::*method)(TObject*)) {
-  return {name, [method](TForm& form) -> TNotifyEvent {
-            auto* self = &static_cast<TFormClass&>(form);
+  return {name, [method](TComponent& root) -> TNotifyEvent {
+            auto* self = &static_cast<TFormClass&>(root);
             return [self, method](TObject* Sender) { (self->*method)(Sender); };
           }};
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStrings {
@@ -28,4 +29,11 @@ class TStrings {
 };
 
 // True when the bytes form well-formed UTF-8 (no overlongs or surrogates).
-bool IsValidUtf8(const std::string& text);
+bool IsValidUtf8(std::string_view text);
+// The text with each malformed UTF-8 sequence replaced by U+FFFD.
+std::string MakeValidUtf8(std::string_view text);
+
+// True for a name of the class library's identifiers: ASCII letters, digits
+// and '_', not empty and not starting with a digit. Component, class and
+// property names all follow it.
+bool IsValidIdent(std::string_view text);

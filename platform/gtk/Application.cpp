@@ -1,6 +1,5 @@
 #include "platform/Application.h"
 
-#include "platform/Dialogs.h"
 #include "platform/gtk/native.h"
 
 #include <gdk/gdkx.h>
@@ -10,9 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Whether a box can be shown when an error is reported.
-bool displayOpen = false;
 
 // Where the accessibility bridge would find its bus without starting one.
 bool SessionBusReachable() {
@@ -61,7 +57,6 @@ void TApplication::DoInitialize() {
     std::exit(EXIT_FAILURE);
   }
   gdk_set_program_class(FIBRE_APP_ID);
-  displayOpen = true;
   // Set after GDK has opened the display, which installs its own handler.
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(LostDisplay);
 }
@@ -72,13 +67,7 @@ void TApplication::DoTerminate() {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void TApplication::DoShowException(const std::string& message) {
-  std::fprintf(stderr, "fibreid: %s\n", message.c_str());
+void TApplication::DoWriteStandardError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-  if (!displayOpen) return;
-  // What an exception says need not be UTF-8, and a GTK label takes nothing else.
-  gchar* text = g_utf8_make_valid(message.c_str(), static_cast<gssize>(message.size()));
-  const std::string valid = text;
-  g_free(text);
-  MessageDlg(valid, mtError, {mbOK}, 0);
 }

@@ -1,20 +1,33 @@
 #include "platform/Control.h"
 
+#include "platform/Private.h"
 #include "platform/gtk/native.h"
 
-namespace gtkbackend {
+namespace gtk {
+
+std::string Mnemonic(std::string_view caption) {
+  const TCaption parsed = ParseCaption(caption);
+  std::string out;
+  out.reserve(parsed.Text.size() + 2);
+  for (std::size_t i = 0; i < parsed.Text.size(); ++i) {
+    if (i == parsed.AccessKey) out += '_';
+    if (parsed.Text[i] == '_') out += '_';
+    out += parsed.Text[i];
+  }
+  return out;
+}
 
 void AddToParent(TControl& control, GtkWidget* widget) {
   gtk_layout_put(GTK_LAYOUT(control.Parent()->Native()->Inner), widget, control.Left(), control.Top());
 }
 
-void NameWidget(TControl& control, GtkWidget* widget) {
+void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets, GtkWidget* accessible) {
   if (control.Name().empty()) return;
-  gtk_widget_set_name(widget, control.Name().c_str());
-  atk_object_set_name(gtk_widget_get_accessible(widget), control.Name().c_str());
+  for (GtkWidget* widget : widgets) gtk_widget_set_name(widget, control.Name().c_str());
+  if (accessible != nullptr) atk_object_set_name(gtk_widget_get_accessible(accessible), control.Name().c_str());
 }
 
-}  // namespace gtkbackend
+}  // namespace gtk
 
 void TControl::DoSetBounds() {
   GtkWidget* widget = FNative->Widget;

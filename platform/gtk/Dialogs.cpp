@@ -1,18 +1,19 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Form.h"
+#include "platform/Private.h"
 #include "platform/gtk/native.h"
 
 #include <cmath>
 
 namespace {
 
-const char* IconNameOf(TMsgDlgType type) {
-  switch (type) {
-    case mtWarning: return "dialog-warning";
-    case mtError: return "dialog-error";
-    case mtInformation: return "dialog-information";
-    case mtConfirmation: return "dialog-question";
+const char* IconNameOf(TBoxIcon icon) {
+  switch (icon) {
+    case TBoxIcon::Warning: return "dialog-warning";
+    case TBoxIcon::Error: return "dialog-error";
+    case TBoxIcon::Information: return "dialog-information";
+    case TBoxIcon::Question: return "dialog-question";
   }
   return "dialog-information";
 }
@@ -38,15 +39,15 @@ GtkWidget* DrawnQuestionIcon(int size) {
   return image;
 }
 
-GtkWidget* BoxIcon(TMsgDlgType type) {
+GtkWidget* BoxIcon(TBoxIcon icon) {
   GtkIconTheme* theme = gtk_icon_theme_get_default();
-  const std::string name = IconNameOf(type);
+  const std::string name = IconNameOf(icon);
   // Adwaita keeps the full-colour icons among its legacy ones and may drop
   // them one day; the symbolic one still reads as the same sign.
   for (const std::string& candidate : {name, name + "-symbolic"})
     if (gtk_icon_theme_has_icon(theme, candidate.c_str()))
       return gtk_image_new_from_icon_name(candidate.c_str(), GTK_ICON_SIZE_DIALOG);
-  if (type == mtConfirmation) return DrawnQuestionIcon(48);
+  if (icon == TBoxIcon::Question) return DrawnQuestionIcon(48);
   return gtk_image_new_from_icon_name("image-missing", GTK_ICON_SIZE_DIALOG);
 }
 
@@ -71,7 +72,7 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(row), 12);
-  GtkWidget* icon = BoxIcon(box.Type);
+  GtkWidget* icon = BoxIcon(box.Icon);
   gtk_widget_set_valign(icon, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
   GtkWidget* label = gtk_label_new(box.Message.c_str());
@@ -86,8 +87,8 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
   // close button, the owner going away) is a dismissal.
   GtkWidget* defaultButton = nullptr;
   for (std::size_t i = 0; i < box.Buttons.size(); ++i) {
-    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), gtkbackend::Mnemonic(box.Buttons[i].Caption).c_str(),
-                                              static_cast<gint>(i));
+    GtkWidget* button =
+        gtk_dialog_add_button(GTK_DIALOG(dialog), gtk::Mnemonic(box.Buttons[i].Caption).c_str(), static_cast<gint>(i));
     if (i == box.DefaultButton) defaultButton = button;
   }
   if (defaultButton != nullptr) {

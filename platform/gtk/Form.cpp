@@ -50,7 +50,7 @@ void TForm::DoCreateHandle() {
   // window manager keeps it instead of placing the window itself.
   GdkGeometry geometry{};
   gtk_window_set_geometry_hints(w, nullptr, &geometry, GDK_HINT_USER_POS);
-  if (!Name().empty()) gtk_widget_set_name(window, Name().c_str());
+  gtk::NameWidgets(*this, {window});
   SetIcon(w);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   DoSetBounds();

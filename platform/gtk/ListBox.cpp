@@ -56,10 +56,9 @@ void TListBox::DoCreateHandle() {
   gtk_container_add(GTK_CONTAINER(scroller), view);
 
   FNative = new TNativeControl{scroller, view, store};
-  gtkbackend::NameWidget(*this, view);
-  if (!Name().empty()) gtk_widget_set_name(scroller, Name().c_str());
+  gtk::NameWidgets(*this, {scroller, view}, view);
   for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
-  gtkbackend::AddToParent(*this, scroller);
+  gtk::AddToParent(*this, scroller);
   DoSetBounds();
   gtk_widget_show_all(scroller);
 }

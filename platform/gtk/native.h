@@ -1,10 +1,18 @@
-// The GTK 3 backend: what each control keeps of its widgets, and the small
-// helpers the backend's files share (caption conversion, placing a child in
-// its window, reporting exceptions that reach a signal handler).
+// The GTK 3 backend. It defines the common classes' Do… members:
+//   Application.cpp  GTK's start, main loop and standard error
+//   Control.cpp      placing, sizing, focusing and destroying any widget
+//   Form.cpp         a GtkWindow holding a GtkLayout, its icon and close
+//   Button.cpp       a GtkButton with a mnemonic
+//   ListBox.cpp      a GtkTreeView over a GtkListStore in a scrolled window
+//   Dialogs.cpp      the message box, a GtkDialog built by hand
+//   Resources.cpp    the resources linked into the program
+// and below, what each control keeps of its widgets and the helpers the
+// files share.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,39 +29,20 @@ struct TNativeControl {
   GtkListStore* Store = nullptr;
 };
 
-namespace gtkbackend {
+namespace gtk {
 
-// Converts a caption with '&' before its access key into GTK's mnemonic
-// form: "&Yes" -> "_Yes", "&&" -> "&", and a literal '_' -> "__".
-inline std::string Mnemonic(std::string_view caption) {
-  std::string out;
-  out.reserve(caption.size() + 2);
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    const char c = caption[i];
-    if (c == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        out += '&';
-        ++i;
-      } else if (i + 1 < caption.size()) {
-        out += '_';
-      } else {
-        out += '&';  // a trailing mark has no key to underline
-      }
-    } else if (c == '_') {
-      out += "__";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+// A caption with '&' before its access key in GTK's mnemonic form:
+// "&Yes" -> "_Yes", "&&" -> "&", and a literal '_' -> "__".
+std::string Mnemonic(std::string_view caption);
 
 // Puts a new child control's widget into its parent form's layout at the
-// control's stored place and size.
+// control's stored place; DoSetBounds gives it its size.
 void AddToParent(TControl& control, GtkWidget* widget);
 
-// Gives the control's widget and its accessible object the component name,
-// so that tools reading the accessibility tree can tell the controls apart.
-void NameWidget(TControl& control, GtkWidget* widget);
+// Gives the control's widgets the component name, for tools that look at
+// the widget tree. The accessible widget, where its accessible object has
+// no name of its own (a tree view), gets it as that name too, so that
+// tools reading the accessibility tree can tell the controls apart.
+void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets, GtkWidget* accessible = nullptr);
 
-}  // namespace gtkbackend
+}  // namespace gtk

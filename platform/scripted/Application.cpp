@@ -3,11 +3,12 @@
 #include "platform/scripted/native.h"
 
 namespace scripted {
-std::vector<std::string>& ReportedMessages() {
-  static std::vector<std::string> messages;
-  return messages;
+TState& State() {
+  static TState state;
+  return state;
 }
-const std::vector<std::string>& Reported() { return ReportedMessages(); }
+void Reset() { State() = TState{}; }
+const std::vector<std::string>& Reported() { return State().Reported; }
 }  // namespace scripted
 
 void TApplication::DoInitialize() {}
@@ -17,4 +18,4 @@ void TApplication::DoRun() {}
 
 void TApplication::DoTerminate() {}
 
-void TApplication::DoShowException(const std::string& message) { scripted::ReportedMessages().push_back(message); }
+void TApplication::DoWriteStandardError(const std::string& text) { scripted::State().Reported.push_back(text); }

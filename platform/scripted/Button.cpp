@@ -2,6 +2,12 @@
 
 #include "platform/scripted/native.h"
 
+namespace scripted {
+void Press(TButton& button) {
+  RunEventHandler([&button] { button.Click(); });
+}
+}  // namespace scripted
+
 void TButton::DoCreateHandle() {
   FNative = new TNativeControl(this);
   FNative->Visible = true;

@@ -3,11 +3,7 @@
 #include "platform/scripted/native.h"
 
 namespace scripted {
-TControl*& FocusedControl() {
-  static TControl* focused = nullptr;
-  return focused;
-}
-TControl* Focused() { return FocusedControl(); }
+TControl* Focused() { return State().Focused; }
 }  // namespace scripted
 
 void TControl::DoSetBounds() {
@@ -17,10 +13,10 @@ void TControl::DoSetBounds() {
   FNative->Height = FHeight;
 }
 
-void TControl::DoSetFocus() { scripted::FocusedControl() = this; }
+void TControl::DoSetFocus() { scripted::State().Focused = this; }
 
 void TControl::DoDestroyHandle() {
-  if (scripted::FocusedControl() == this) scripted::FocusedControl() = nullptr;
+  if (scripted::State().Focused == this) scripted::State().Focused = nullptr;
   delete FNative;
   FNative = nullptr;
 }

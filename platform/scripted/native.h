@@ -1,14 +1,24 @@
-// The scripted backend: no display. Controls keep a plain record of what a
-// native window would show, and question boxes take their answers from a
-// queue that a test fills. Everything here is for tests.
+// The scripted backend, for tests: no display. It defines the common
+// classes' Do… members:
+//   Application.cpp  no event loop; standard error kept as lines
+//   Control.cpp      bounds and the keyboard focus kept as plain values
+//   Form.cpp, Button.cpp, ListBox.cpp  captions, visibility and lines
+//   Dialogs.cpp      question boxes answered from a queue a test fills
+//   Resources.cpp    the linked resources, which a test may replace
+// Controls keep a plain record of what a native window would show.
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/Private.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+class TButton;
 class TControl;
 
 struct TNativeControl {
@@ -34,8 +44,6 @@ void QueueAnswer(TModalResult answer);
 std::size_t PendingAnswers();
 // Every box shown since the last Reset, in order.
 const std::vector<TMessageBox>& Asked();
-// Forgets queued answers, shown boxes and test resources.
-void Reset();
 
 // Makes FindResourceData return these bytes for name, in place of what is
 // linked into the program.
@@ -43,7 +51,26 @@ void SetResource(const std::string& name, std::vector<std::uint8_t> data);
 
 // The control that has the keyboard focus, or null.
 TControl* Focused();
-// Messages the application reported through HandleException.
+// What the application wrote on standard error since the last Reset.
 const std::vector<std::string>& Reported();
+
+// Presses the button as the native one does: its handler runs in the guard
+// of native callbacks.
+void Press(TButton& button);
+
+// Forgets everything above: queued answers, shown boxes, test resources,
+// the focus and what was written on standard error.
+void Reset();
+
+// All the backend keeps between calls, for its own files: Reset starts it
+// afresh in one step, so that nothing is forgotten there.
+struct TState {
+  std::deque<TModalResult> Answers;
+  std::vector<TMessageBox> Asked;
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> Resources;
+  TControl* Focused = nullptr;
+  std::vector<std::string> Reported;
+};
+TState& State();
 
 }  // namespace scripted

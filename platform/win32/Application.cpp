@@ -29,23 +29,14 @@ void TApplication::DoRun() {
 
 void TApplication::DoTerminate() { PostQuitMessage(0); }
 
-void TApplication::DoShowException(const std::string& message) {
-  // Also on standard error, for whoever started the program from a console.
-  const std::string line = message + "\n";
+void win32::WriteStandardError(std::string_view text) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD written = 0;
   if (error != nullptr && error != INVALID_HANDLE_VALUE)
-    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring title = path;
-  title.erase(0, title.find_last_of(L"\\/") + 1);
-  if (const auto dot = title.rfind(L'.'); dot != std::wstring::npos) title.erase(dot);
-
-  const HWND owner = FMainForm != nullptr && FMainForm->HandleAllocated() ? FMainForm->Native()->Handle : nullptr;
-  MessageBoxW(owner, win32::Widen(message).c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+void TApplication::DoWriteStandardError(const std::string& text) { win32::WriteStandardError(text); }
 
 // What std::terminate does by default in GCC's run time: it names the type of
 // the exception, demangled. The demangler and the printf it brings are more
@@ -64,10 +55,7 @@ void __verbose_terminate_handler() {
     }
   }
   line += "\n";
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD written = 0;
-  if (error != nullptr && error != INVALID_HANDLE_VALUE)
-    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  win32::WriteStandardError(line);
   std::abort();
 }
 }  // namespace __gnu_cxx

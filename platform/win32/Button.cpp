@@ -9,6 +9,9 @@ void TButton::DoCreateHandle() {
   // window must not press it.
   auto native = std::make_unique<TNativeControl>(this);
   native->Handle = win32::CreateChild(this, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, FCaption);
+  native->Command = [this](WORD code) {
+    if (code == BN_CLICKED) Click();
+  };
   FNative = native.release();
 }
 

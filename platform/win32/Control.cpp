@@ -7,13 +7,18 @@
 
 namespace win32 {
 
+std::optional<NONCLIENTMETRICSW> NonClientMetrics() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return std::nullopt;
+  return metrics;
+}
+
 HFONT MessageFont() {
   static const HFONT font = [] {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-      return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const HFONT made = CreateFontIndirectW(&metrics.lfMessageFont);
+    const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics();
+    if (!metrics) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT made = CreateFontIndirectW(&metrics->lfMessageFont);
     return made != nullptr ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }();
   return font;

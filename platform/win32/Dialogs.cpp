@@ -2,9 +2,11 @@
 
 #include "platform/Control.h"
 #include "platform/Form.h"
+#include "platform/Private.h"
 #include "platform/win32/native.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -67,10 +69,9 @@ SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {
 // Room for the title and the frame's buttons beside it, so that a short
 // question does not cut the title off.
 int TitleWidth(HWND dialog) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
-  const HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics();
+  if (!metrics) return 0;
+  const HFONT font = CreateFontIndirectW(&metrics->lfCaptionFont);
   if (font == nullptr) return 0;
   wchar_t title[256] = L"";
   GetWindowTextW(dialog, title, 256);
@@ -81,6 +82,17 @@ int TitleWidth(HWND dialog) {
   ReleaseDC(dialog, dc);
   DeleteObject(font);
   return static_cast<int>(size.cx) + 6 * GetSystemMetrics(SM_CXSIZE);
+}
+
+// The system's own picture for the box's icon.
+const wchar_t* IconResourceOf(TBoxIcon icon) {
+  switch (icon) {
+    case TBoxIcon::Warning: return IDI_WARNING;
+    case TBoxIcon::Error: return IDI_ERROR;
+    case TBoxIcon::Information: return IDI_INFORMATION;
+    case TBoxIcon::Question: return IDI_QUESTION;
+  }
+  return IDI_INFORMATION;
 }
 
 RECT WorkAreaNear(HWND window) {
@@ -159,7 +171,7 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     auto& state = *reinterpret_cast<TBoxState*>(lParam);
     SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
-                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(32514) /* IDI_QUESTION */)), 0);
+                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IconResourceOf(state.Box->Icon))), 0);
     LayOut(dialog, state);
     const int defaultId = state.Box->Buttons[state.Box->DefaultButton].Result;
     SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
@@ -208,18 +220,16 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 // The dialog's font is the system's message font, as in Windows' own boxes.
 void AddFont(TDialogTemplate& dialog) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
   WORD points = 8;
   std::wstring face = L"MS Shell Dlg";
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
-      metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+  if (const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics();
+      metrics && metrics->lfMessageFont.lfFaceName[0] != L'\0') {
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const LONG height = metrics.lfMessageFont.lfHeight;
+    const LONG height = metrics->lfMessageFont.lfHeight;
     if (height != 0) points = static_cast<WORD>(MulDiv(height < 0 ? -height : height, 72, dpi));
-    face = metrics.lfMessageFont.lfFaceName;
+    face = metrics->lfMessageFont.lfFaceName;
   }
   dialog.Word(points);
   dialog.Text(face);

@@ -1,10 +1,9 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
-#include "platform/Button.h"
+#include "platform/Private.h"
 #include "platform/win32/native.h"
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -31,29 +30,22 @@ const TIcons& Icons() {
   return icons;
 }
 
-void ClickButton(TButton& button) {
-  // An exception must not unwind through the system's frames of the
-  // message dispatch: it is reported here and the loop goes on.
-  try {
-    button.Click();
-  } catch (const std::exception& e) {
-    Application->HandleException(e);
-  } catch (...) {
-    Application->HandleException(std::runtime_error("unknown exception"));
-  }
-}
-
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* form = static_cast<TForm*>(win32::ControlOf(window));
   if (form == nullptr || form->Native() == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   TNativeControl& native = *form->Native();
   switch (message) {
     case WM_COMMAND: {
-      const auto from = reinterpret_cast<HWND>(lParam);
-      if (from != nullptr && HIWORD(wParam) == BN_CLICKED)
-        if (auto* button = dynamic_cast<TButton*>(win32::ControlOf(from))) ClickButton(*button);
-      // IDOK and IDCANCEL, which the dialog manager sends for Enter and
-      // Escape, are ignored: the window has no default or cancel button.
+      // A child's notification goes to the control that sent it. IDOK and
+      // IDCANCEL, which the dialog manager sends for Enter and Escape, come
+      // from no child and are ignored: the window has no default or cancel
+      // button.
+      const TControl* from = win32::ControlOf(reinterpret_cast<HWND>(lParam));
+      if (from != nullptr && from->Native() != nullptr && from->Native()->Command) {
+        const std::function<void(WORD)>& command = from->Native()->Command;
+        const WORD code = HIWORD(wParam);
+        RunEventHandler([&command, code] { command(code); });
+      }
       return 0;
     }
     case DM_GETDEFID: return 0;  // no default button

@@ -1,6 +1,13 @@
-// The Win32 backend: every control is a native window (our own class for a
-// form, the system's BUTTON and LISTBOX for the controls), reached through
-// the W calls. Texts cross the edge here, UTF-8 inside, UTF-16 outside.
+// The Win32 backend. It defines the common classes' Do… members:
+//   Application.cpp  common controls, the message loop, standard error
+//   Control.cpp      child windows, bounds, focus and destruction
+//   Form.cpp         our own window class; passes notifications on
+//   Button.cpp       a BUTTON that handles its own BN_CLICKED
+//   ListBox.cpp      a LISTBOX
+//   Dialogs.cpp      the message box, a dialog built from a template
+//   Resources.cpp    RCDATA resources of the executable
+// Every control is a native window, reached through the W calls. Texts
+// cross the edge here, UTF-8 inside, UTF-16 outside.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -11,6 +18,8 @@
 #endif
 #include <windows.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +30,9 @@ struct TNativeControl {
   TControl* Control;
   // Null once the window is gone, whoever destroyed it.
   HWND Handle = nullptr;
+  // What the control does with a notification code that its window sends
+  // to the parent in WM_COMMAND; the parent passes each one on.
+  std::function<void(WORD code)> Command;
   // A form's child that had the focus when the form was last deactivated;
   // it gets the focus back when the form is activated again.
   HWND LastFocus = nullptr;
@@ -37,16 +49,15 @@ inline std::wstring Widen(std::string_view text) {
   return wide;
 }
 
-inline std::string Narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
 inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// The fonts and sizes of the window frame and message boxes as the system
+// has them now, or nothing when it cannot say.
+std::optional<NONCLIENTMETRICSW> NonClientMetrics();
+
+// Writes the bytes to standard error when the process has one: a GUI
+// program started from a console or with its output redirected.
+void WriteStandardError(std::string_view text);
 
 // The system's message font (what message boxes use), made once. Windows
 // gives a child window the old System font unless it is told otherwise.

@@ -1,5 +1,7 @@
-// A fresh main window read from the program's own description, on the
-// scripted backend, for each test.
+// Fixtures of the unit tests, on the scripted backend. ScriptedTest starts
+// and ends each test with the backend's state forgotten and the program's
+// global Form1 as it was; MainWindowTest adds a fresh main window read from
+// the program's own description.
 #pragma once
 
 #include "platform/scripted/native.h"
@@ -7,19 +9,33 @@
 
 #include <gtest/gtest.h>
 
-class MainWindowTest : public ::testing::Test {
+class ScriptedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted::Reset();
+    FSavedForm1 = Form1;
+  }
+  void TearDown() override {
+    EXPECT_EQ(scripted::PendingAnswers(), 0u) << "answers queued but never asked for";
+    Form1 = FSavedForm1;
+    scripted::Reset();
+  }
+
+ private:
+  TForm1* FSavedForm1 = nullptr;
+};
+
+class MainWindowTest : public ScriptedTest {
+ protected:
+  void SetUp() override {
+    ScriptedTest::SetUp();
     Form1 = new TForm1(nullptr);
     Form1->LoadFromResource(TForm1::Published);
     Form1->Show();
   }
   void TearDown() override {
-    EXPECT_EQ(scripted::PendingAnswers(), 0u) << "answers queued but never asked for";
     delete Form1;
-    Form1 = nullptr;
-    scripted::Reset();
+    ScriptedTest::TearDown();
   }
 
   static std::vector<std::string> Lines() {

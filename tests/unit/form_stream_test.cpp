@@ -84,16 +84,15 @@ TEST(FormStream, StoredDescriptionMatchesTheWindowTable) {
   EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
 }
 
-TEST(FormStream, OnClickIsBoundToTheFormsPublishedMethod) {
-  scripted::Reset();
+using FormStreamHandlers = ScriptedTest;
+
+TEST_F(FormStreamHandlers, OnClickIsBoundToTheFormsPublishedMethod) {
   std::unique_ptr<TForm1> form(new TForm1(nullptr));
   ReadFormStream(*form, TForm1::Published, StreamBuilder::Valid().out, "TEST");
-  TForm1* saved = Form1;
   Form1 = form.get();
   scripted::QueueAnswer(mrYes);
   scripted::QueueAnswer(mrNo);
   form->Button1->Click();
-  Form1 = saved;
   ASSERT_EQ(form->ListBox1->Items->Count(), 1);
   EXPECT_EQ((*form->ListBox1->Items)[0], "1. Хлопок");
 }
@@ -210,8 +209,9 @@ TEST_P(MalformedStreams, GiveAReadErrorThatSaysWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(FormStream, MalformedStreams, ::testing::ValuesIn(MalformedCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(FormStream, MissingResourceIsNamed) {
-  scripted::Reset();
+using FormStreamResources = ScriptedTest;
+
+TEST_F(FormStreamResources, MissingResourceIsNamed) {
   scripted::SetResource("TFORM1", {});
   TForm1 form(nullptr);
   try {
@@ -220,7 +220,6 @@ TEST(FormStream, MissingResourceIsNamed) {
   } catch (const EReadError& e) {
     EXPECT_NE(std::string(e.what()).find("TFORM1 not found"), std::string::npos) << e.what();
   }
-  scripted::Reset();
 }
 
 }  // namespace

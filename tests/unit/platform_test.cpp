@@ -1,7 +1,9 @@
 #include "fixture.h"
 
 #include "platform/Application.h"
+#include "platform/Button.h"
 #include "platform/Dialogs.h"
+#include "platform/Private.h"
 
 #include <stdexcept>
 
@@ -49,6 +51,51 @@ TEST(Utf8, RejectsMalformedSequences) {
   for (const char* good : {"", "Form1", "Распознать", "\xf0\x9f\xa7\xb5"}) EXPECT_TRUE(IsValidUtf8(good)) << good;
 }
 
+TEST(Utf8, MakeValidReplacesEachMalformedByteAndKeepsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Хлопок", "Хлопок"},
+      {"a\xff!", "a\uFFFD!"},
+      {"\xd0", "\uFFFD"},                      // cut short at the end
+      {"\xc0\xaf!", "\uFFFD\uFFFD!"},          // overlong
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+      {"\xf0\x9f\xa7\xb5\x80", "\xf0\x9f\xa7\xb5\uFFFD"},
+  };
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(MakeValidUtf8(text), valid) << text;
+    EXPECT_TRUE(IsValidUtf8(MakeValidUtf8(text))) << text;
+  }
+}
+
+TEST(Identifiers, LettersDigitsAndUnderscoreNotLeadingDigit) {
+  for (const char* good : {"Form1", "_", "Button1Click", "a_B9"}) EXPECT_TRUE(IsValidIdent(good)) << good;
+  for (const char* bad : {"", "1Form", "Form 1", "Кнопка", "a-b", "a.b"}) EXPECT_FALSE(IsValidIdent(bad)) << bad;
+  // Component names follow the same rule.
+  TComponent component(nullptr);
+  EXPECT_THROW(component.SetName("1Form"), std::invalid_argument);
+  EXPECT_THROW(component.SetName(""), std::invalid_argument);
+  component.SetName("_Form1");
+  EXPECT_EQ(component.Name(), "_Form1");
+}
+
+TEST(Captions, AccessKeyMarksAreTakenOut) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    std::size_t key;
+  };
+  constexpr std::size_t none = std::string::npos;
+  const Case cases[] = {
+      {"&Yes", "Yes", 0},        {"OK", "OK", none},  {"Save &As", "Save As", 5},
+      {"&&Save", "&Save", none}, {"A&&&B", "A&B", 2}, {"End&", "End&", none},
+      {"&Да", "Да", 0},          {"a&b&c", "abc", 1}, {"", "", none},
+  };
+  for (const Case& c : cases) {
+    const TCaption parsed = ParseCaption(c.caption);
+    EXPECT_EQ(parsed.Text, c.text) << c.caption;
+    EXPECT_EQ(parsed.AccessKey, c.key) << c.caption;
+  }
+}
+
 TEST(MessageDlg, RejectsBadArgumentsWithoutShowingABox) {
   scripted::Reset();
   EXPECT_THROW(MessageDlg("?", mtConfirmation, {}, 0), std::invalid_argument);
@@ -62,6 +109,79 @@ TEST(MessageDlg, DismissingGivesCancelWhenTheBoxHasIt) {
   scripted::QueueAnswer(scripted::kDismiss);
   EXPECT_EQ(MessageDlg("?", mtWarning, {mbYes, mbNo, mbCancel}, 0), mrCancel);
   EXPECT_EQ(scripted::Asked().at(0).Title, "Warning");
+}
+
+using MessageBoxes = ScriptedTest;
+
+TEST_F(MessageBoxes, TitleAndIconFollowTheType) {
+  struct Case {
+    TMsgDlgType type;
+    const char* title;
+    TBoxIcon icon;
+  };
+  const Case cases[] = {
+      {mtWarning, "Warning", TBoxIcon::Warning},
+      {mtError, "Error", TBoxIcon::Error},
+      {mtInformation, "Information", TBoxIcon::Information},
+      {mtConfirmation, "Confirmation", TBoxIcon::Question},
+  };
+  for (const Case& c : cases) {
+    scripted::QueueAnswer(mrOk);
+    MessageDlg("?", c.type, {mbOK}, 0);
+    EXPECT_EQ(scripted::Asked().back().Title, c.title);
+    EXPECT_EQ(scripted::Asked().back().Icon, c.icon) << c.title;
+  }
+}
+
+// What a handler throws when a native button is pressed goes on standard
+// error and into an error box; the program goes on.
+using HandlerExceptions = ScriptedTest;
+
+TEST_F(HandlerExceptions, AreReportedOnStandardErrorAndInAnErrorBox) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::string line;     // on standard error
+    std::string message;  // in the box
+  };
+  const Case cases[] = {
+      {"Standard", [] { throw std::runtime_error("boom"); }, "fibreid: boom\n", "boom"},
+      {"NotStandard", [] { throw 42; }, "fibreid: unknown exception\n", "unknown exception"},
+      {"NotUtf8", [] { throw std::logic_error("bad \xff"); }, "fibreid: bad \xff\n", "bad \uFFFD"},
+  };
+  Application->Initialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted::Reset();
+    TButton button(nullptr);
+    int presses = 0;
+    button.OnClick = [&](TObject*) {
+      if (++presses == 1) c.fault();
+    };
+    scripted::QueueAnswer(mrOk);
+    scripted::Press(button);
+    EXPECT_EQ(scripted::Reported(), std::vector<std::string>{c.line});
+    ASSERT_EQ(scripted::Asked().size(), 1u);
+    const TMessageBox& box = scripted::Asked()[0];
+    EXPECT_EQ(box.Message, c.message);
+    EXPECT_EQ((std::pair{box.Title, box.Icon}), (std::pair{std::string("Error"), TBoxIcon::Error}));
+    ASSERT_EQ(box.Buttons.size(), 1u);
+    EXPECT_EQ(box.Buttons[0].Result, mrOk);
+    EXPECT_EQ(Application->ModalLevel(), 0);
+    scripted::Press(button);  // the handler still runs afterwards
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(scripted::Reported().size(), 1u);
+  }
+}
+
+TEST_F(HandlerExceptions, StillGoToStandardErrorWhenTheBoxFails) {
+  Application->Initialize();
+  TButton button(nullptr);
+  button.OnClick = [](TObject*) { throw std::runtime_error("boom"); };
+  scripted::Press(button);  // no answer queued: the box throws
+  EXPECT_EQ(scripted::Reported(), std::vector<std::string>{"fibreid: boom\n"});
+  EXPECT_EQ(scripted::Asked().size(), 1u);
+  EXPECT_EQ(Application->ModalLevel(), 0);
 }
 
 using MainWindow = MainWindowTest;
@@ -85,11 +205,13 @@ TEST_F(MainWindow, ResizingTheWindowLeavesTheControlsAlone) {
 
 TEST_F(MainWindow, CannotBeClosedWhileABoxIsOpen) {
   EXPECT_TRUE(Form1->CloseQuery());
-  Application->BeginModal();
-  EXPECT_FALSE(Form1->CloseQuery());
-  Form1->Close();
-  EXPECT_TRUE(Form1->Visible());
-  Application->EndModal();
+  {
+    TModalScope modal;
+    EXPECT_EQ(modal.Owner(), Application->MainForm());
+    EXPECT_FALSE(Form1->CloseQuery());
+    Form1->Close();
+    EXPECT_TRUE(Form1->Visible());
+  }
   Form1->Close();
   EXPECT_FALSE(Form1->Visible());
 }
