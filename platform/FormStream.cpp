@@ -6,7 +6,6 @@
 #include "platform/Strings.h"
 
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace {

@@ -33,6 +33,12 @@ struct StreamBuilder {
   StreamBuilder& Str(const std::string& prop, const std::string& v) { return Short(prop).Raw({6}).Short(v); }
   StreamBuilder& Ident(const std::string& prop, const std::string& v) { return Short(prop).Raw({7}).Short(v); }
   StreamBuilder& End() { return Raw({0}); }
+  // A child component with no properties and no children of its own.
+  StreamBuilder& Leaf(const std::string& cls, const std::string& name) { return Object(cls, name).End().End(); }
+  // The root's list of children ends, and so does the stream.
+  Bytes Done() { return End().out; }
+  // The main window with no properties, its children still to come.
+  static StreamBuilder Form1() { return std::move(StreamBuilder().Object("TForm1", "Form1").End()); }
   // A complete, valid window with both published fields.
   static StreamBuilder Valid() {
     StreamBuilder b;
@@ -145,43 +151,24 @@ std::vector<Malformed> MalformedCases() {
       {"NegativeWidth", StreamBuilder().Object("TForm1", "Form1").Int("Width", -5).End().End().out,
        "must not be negative"},
       {"WrongRootClass", StreamBuilder().Object("TForm2", "Form1").End().End().out, "not TForm1"},
-      {"UnknownClass", StreamBuilder().Object("TForm1", "Form1").End().Object("TMemo", "Button1").End().End().End().out,
+      {"UnknownClass", StreamBuilder::Form1().Leaf("TMemo", "Button1").Done(),
        "Button1 (TMemo) at offset 18: unknown class TMemo"},
-      {"NoPublishedField",
-       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "Button2").End().End().End().out,
+      {"NoPublishedField", StreamBuilder::Form1().Leaf("TButton", "Button2").Done(),
        "TForm1 has no published field Button2"},
-      {"FieldOfOtherClass",
-       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "ListBox1").End().End().End().out,
+      {"FieldOfOtherClass", StreamBuilder::Form1().Leaf("TButton", "ListBox1").Done(),
        "field ListBox1 is not of class TButton"},
       {"NoPublishedMethod",
-       StreamBuilder()
-           .Object("TForm1", "Form1")
-           .End()
+       StreamBuilder::Form1()
            .Object("TButton", "Button1")
            .Ident("OnClick", "Button2Click")
            .End()
            .End()
-           .Object("TListBox", "ListBox1")
-           .End()
-           .End()
-           .End()
-           .out,
+           .Leaf("TListBox", "ListBox1")
+           .Done(),
        "TForm1 has no published method 'Button2Click'"},
-      {"MissingComponent",
-       StreamBuilder().Object("TForm1", "Form1").End().Object("TButton", "Button1").End().End().End().out,
+      {"MissingComponent", StreamBuilder::Form1().Leaf("TButton", "Button1").Done(),
        "no component for the field ListBox1"},
-      {"DuplicateComponent",
-       StreamBuilder()
-           .Object("TForm1", "Form1")
-           .End()
-           .Object("TButton", "Button1")
-           .End()
-           .End()
-           .Object("TButton", "Button1")
-           .End()
-           .End()
-           .End()
-           .out,
+      {"DuplicateComponent", StreamBuilder::Form1().Leaf("TButton", "Button1").Leaf("TButton", "Button1").Done(),
        "a component named Button1 already exists"},
       {"TrailingBytes",
        [] {

@@ -46,8 +46,8 @@ TEST_P(DecisionPaths, AsksTheQuestionsInOrderAndAppendsOneLine) {
 
   EXPECT_EQ(Questions(), path.questions);
   EXPECT_EQ(Lines(), std::vector<std::string>{path.line});
-  // The native list shows the same line, and nothing got selected or focused
-  // away from where it was.
+  // The native list shows the same line (selection and focus are left to the
+  // end-to-end tests: this backend has no selection).
   EXPECT_EQ(Form1->ListBox1->Native()->Lines, std::vector<std::string>{path.line});
 }
 
