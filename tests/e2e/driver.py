@@ -99,6 +99,19 @@ class Driver:
         """True when no question box is (or stays) open."""
         raise NotImplementedError
 
+    def open_box(self):
+        """The question of the box showing now, or None; no waiting. Raises
+        when more than one box shows."""
+        raise NotImplementedError
+
+    def rss_kb(self) -> int:
+        """The program's resident set size, in kB."""
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError("no VmRSS for process %d" % self.proc.pid)
+
     def window_count(self) -> int:
         """Top-level windows of the program that are showing."""
         raise NotImplementedError
@@ -108,6 +121,11 @@ class Driver:
         raise NotImplementedError
 
     def click_list_line(self, index, double=False):
+        raise NotImplementedError
+
+    def click_in(self, where, fx, fy, double=False):
+        """A click at the fractions fx, fy of the client area of the main
+        window (where="main") or of the open box ("box"), whatever is there."""
         raise NotImplementedError
 
     def key(self, keysym):

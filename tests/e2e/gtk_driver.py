@@ -471,15 +471,27 @@ class GtkDriver(Driver):
             return boxes[0], bx
         return _poll("a question box", read, timeout)
 
+    def _labels(self, acc):
+        return [a.get_name() for a in _walk(acc) if a.get_role() == R.LABEL and a.get_name()
+                and not self._under(a, R.PUSH_BUTTON, acc)]
+
+    def open_box(self):
+        def read():
+            self._check_alive()
+            boxes = self._boxes()
+            if len(boxes) > 1:
+                raise AssertionError("%d boxes open at once" % len(boxes))
+            return ["\n".join(self._labels(boxes[0])) if boxes else None]
+        # A box closing while it is read is gone in the next look.
+        return _poll("a look at the boxes", read, 2.0)[0]
+
     def box(self, timeout=5.0):
         acc, bx = self._current_box(timeout)
-        labels, buttons, icons = [], [], []
+        labels, buttons, icons = self._labels(acc), [], []
         for a in _walk(acc):
             role = a.get_role()
             if role == R.PUSH_BUTTON:
                 buttons.append(a)
-            elif role == R.LABEL and a.get_name() and not self._under(a, R.PUSH_BUTTON, acc):
-                labels.append(a.get_name())
             elif role in ICON_ROLES and _has(a, Atspi.StateType.SHOWING):
                 # GTK names a themed icon after what it shows: "Question"
                 # for the question mark.
@@ -580,6 +592,14 @@ class GtkDriver(Driver):
             raise AssertionError("line %d is not in view" % index)
         px, py = self._click_point(self._to_screen(Rect(x0, y0, x1 - x0, y1 - y0)))
         self._click(px, py, double)
+
+    def click_in(self, where, fx, fy, double=False):
+        self._check_alive()
+        xw = self.main_x if where == "main" else self._box_x()
+        if xw is None:
+            raise AssertionError("no box to click in")
+        r = xw.client()
+        self._click(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
 
     def key(self, keysym):
         self._check_alive()

@@ -69,6 +69,12 @@ def _caption(text):
     return shown, key
 
 
+def _box_texts(b):
+    """The texts a box shows: its static controls that are not its icon."""
+    return [c["text"] for c in b["children"] if c["class"].lower() == "static"
+            and (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]]
+
+
 def _wait(what, read, timeout, interval=0.03):
     """Polls read() until it gives something true; returns it."""
     end = time.monotonic() + timeout
@@ -279,7 +285,7 @@ class WineDriver(Driver):
         buttons = sorted((c for c in b["children"] if c["class"].lower() == "button"),
                          key=lambda c: (c["rect"]["y"], c["rect"]["x"]))
         statics = [c for c in b["children"] if c["class"].lower() == "static"]
-        texts = [c["text"] for c in statics if (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]]
+        texts = _box_texts(b)
         icons = [c for c in statics if (c["style"] & SS_TYPEMASK) == SS_ICON and c.get("icon")]
         captions = [_caption(c["text"]) for c in buttons]
         default = None
@@ -293,6 +299,12 @@ class WineDriver(Driver):
             access_keys=[k for _, k in captions],
             default=default, has_icon=bool(icons),
             modal_to_main=b["owner"] == main["hwnd"] and not main["enabled"])
+
+    def open_box(self):
+        boxes = self.wine.state()["boxes"]
+        if len(boxes) > 1:
+            raise AssertionError("wine: %d question boxes open at once" % len(boxes))
+        return "\n".join(_box_texts(boxes[0])) if boxes else None
 
     def no_box(self, timeout=1.0):
         # A box may take a moment to close after its answer, and a wrong one
@@ -350,6 +362,16 @@ class WineDriver(Driver):
         if not c["y"] <= y < c["y"] + c["h"]:
             raise AssertionError("wine: line %d is not in view" % index)
         self._click_at(c["x"] + min(40, c["w"] // 2), y, double)
+
+    def click_in(self, where, fx, fy, double=False):
+        s = self.state()
+        if where == "main":
+            r = s["main"]["client"]
+        elif s["boxes"]:
+            r = s["boxes"][0]["client"]
+        else:
+            raise AssertionError("wine: no box to click in")
+        self._click_at(int(r["x"] + r["w"] * fx), int(r["y"] + r["h"] * fy), double)
 
     def key(self, keysym):
         self._x("key", "--clearmodifiers", keysym)
