@@ -132,10 +132,12 @@ def check_desktop_entry(path, app_id):
           "desktop entry Categories lacks Education: %r" % lines.get("Categories"))
 
 
-def check_metainfo(path, opts, ids):
-    r = run("appstreamcli", "validate", "--no-net", "--strict", path)
-    check(r.returncode == 0 and not re.search(r"^[EW]:", r.stdout, re.M),
-          "appstreamcli validate: %s%s" % (r.stdout, r.stderr))
+def check_metainfo(root, path, opts, ids):
+    # The whole installed tree: the data itself, and the desktop entry and
+    # icon it points to.
+    r = run("appstreamcli", "validate-tree", "--no-net", "--strict", root)
+    check(r.returncode == 0 and not re.search(r"^\s*[EW]:", r.stdout, re.M),
+          "appstreamcli validate-tree: %s%s" % (r.stdout, r.stderr))
     root = ET.parse(path).getroot()
     text = {tag: (root.findtext(tag) or "").strip() for tag in
             ("id", "metadata_license", "project_license", "name", "summary")}
@@ -199,7 +201,7 @@ def main():
         run("dpkg-deb", "--extract", deb, root, check=True)
         usr = os.path.join(root, "usr")
         check_desktop_entry(os.path.join(usr, "share/applications", ids["desktop"]), opts.app_id)
-        check_metainfo(os.path.join(usr, "share/metainfo", opts.app_id + ".metainfo.xml"), opts, ids)
+        check_metainfo(root, os.path.join(usr, "share/metainfo", opts.app_id + ".metainfo.xml"), opts, ids)
         check_docs(usr, opts)
 
         # Any other prefix gets the same files, the desktop entry unchanged:
