@@ -1,0 +1,140 @@
+#include "platform/Dialogs.h"
+
+#include "platform/web/native.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+namespace {
+
+struct TIcon {
+  const char* Glyph;
+  const char* Colour;
+  const char* Name;
+};
+
+TIcon IconOf(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning: return {"!", "#c98a00", "Warning"};
+    case mtError: return {"\u00d7", "#c62828", "Error"};
+    case mtInformation: return {"i", "#1565c0", "Information"};
+    case mtConfirmation: return {"?", "#1565c0", "Question"};
+  }
+  return {"i", "#1565c0", "Information"};
+}
+
+// A modal <dialog>: the page behind it takes no input. It resolves with the
+// index of the button chosen, or -1 when it was dismissed (Escape, or the
+// browser closing it). The box ignores repeated key events, so that a held
+// key answers one box and not the next one as well. Access keys work with
+// Alt or alone (the box has nothing to type into), by letter or by the key's
+// place, so that Y and N answer whatever the keyboard layout.
+// clang-format off
+EM_ASYNC_JS(int, web_message_box,
+            (const char* title, const char* message, const char* glyph, const char* colour, const char* iconName,
+             const char** captions, int count, int defaultButton), {
+  const f = Module.fibre;
+  const id = "box" + (f.boxes = (f.boxes || 0) + 1);
+  const box = document.createElement("dialog");
+  box.className = "box";
+  box.setAttribute("role", "alertdialog");
+  box.setAttribute("aria-modal", "true");
+  box.setAttribute("aria-labelledby", id + "-title");
+  box.setAttribute("aria-describedby", id + "-text");
+  const caption = document.createElement("div");
+  caption.className = "caption";
+  caption.id = id + "-title";
+  caption.textContent = UTF8ToString(title);
+  const body = document.createElement("div");
+  body.className = "body";
+  const icon = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  icon.setAttribute("class", "icon");
+  icon.setAttribute("viewBox", "0 0 32 32");
+  icon.setAttribute("role", "img");
+  icon.setAttribute("aria-label", UTF8ToString(iconName));
+  const svg = (name, attributes) => {
+    const el = document.createElementNS("http://www.w3.org/2000/svg", name);
+    for (const k in attributes) el.setAttribute(k, attributes[k]);
+    return el;
+  };
+  const sign = svg("text", {x : 16, y : 23, "text-anchor" : "middle", "font-size" : 22,
+                            "font-weight" : "bold", "font-family" : "sans-serif", fill : "#fff"});
+  sign.textContent = UTF8ToString(glyph);
+  icon.append(svg("circle", {cx : 16, cy : 16, r : 15, fill : UTF8ToString(colour)}), sign);
+  const text = document.createElement("p");
+  text.id = id + "-text";
+  text.textContent = UTF8ToString(message);
+  body.append(icon, text);
+  const row = document.createElement("div");
+  row.className = "buttons";
+  const buttons = [];
+  const keys = [];
+  for (let i = 0; i < count; ++i) {
+    const b = document.createElement("button");
+    b.type = "button";
+    keys.push(f.caption(b, UTF8ToString(HEAP32[(captions >> 2) + i])));
+    if (keys[i]) b.setAttribute("aria-keyshortcuts", "Alt+" + keys[i].toUpperCase());
+    buttons.push(b);
+    row.append(b);
+  }
+  box.append(caption, body, row);
+  document.body.append(box);
+
+  const choice = await new Promise(resolve => {
+    let done = false;
+    const finish = i => {
+      if (done) return;
+      done = true;
+      if (box.open) box.close();
+      box.remove();
+      resolve(i);
+    };
+    buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));
+    box.addEventListener("cancel", e => {
+      e.preventDefault();
+      finish(-1);
+    });
+    box.addEventListener("close", () => finish(-1));
+    box.addEventListener("keydown", e => {
+      if (e.repeat) {
+        e.preventDefault();
+        e.stopPropagation();
+        return;
+      }
+      if (e.key === "Escape") {
+        e.preventDefault();
+        finish(-1);
+      } else if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+        e.preventDefault();
+        const at = buttons.indexOf(document.activeElement);
+        buttons[(at + (e.shiftKey ? count - 1 : 1) + count) % count].focus();
+      } else if (!e.ctrlKey && !e.metaKey) {
+        const i = keys.findIndex(k => k && (e.key.toLowerCase() === k ||
+                                            e.code === "Key" + k.toUpperCase()));
+        if (i >= 0) {
+          e.preventDefault();
+          finish(i);
+        }
+      }
+    }, true);
+    box.showModal();
+    if (defaultButton >= 0 && defaultButton < count) buttons[defaultButton].focus();
+  });
+  return choice;
+});
+// clang-format on
+
+}  // namespace
+
+TModalResult DoMessageDlg(const TMessageBox& box) {
+  std::vector<const char*> captions;
+  for (const TMessageBoxButton& b : box.Buttons) captions.push_back(b.Caption.c_str());
+  const TIcon icon = IconOf(box.Type);
+  const int choice =
+      web_message_box(box.Title.c_str(), box.Message.c_str(), icon.Glyph, icon.Colour, icon.Name, captions.data(),
+                      static_cast<int>(captions.size()), static_cast<int>(box.DefaultButton));
+  if (choice >= 0 && static_cast<std::size_t>(choice) < box.Buttons.size())
+    return box.Buttons[static_cast<std::size_t>(choice)].Result;
+  return box.CancelResult;
+}

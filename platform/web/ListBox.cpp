@@ -1,0 +1,40 @@
+#include "platform/ListBox.h"
+
+#include "platform/web/native.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// A <select> of more than one row is the browser's own list box: single
+// selection, a scroll bar only when its lines overflow, options as lines to
+// assistive technology. Enter in it starts nothing, as it is in no form.
+// clang-format off
+EM_JS(int, web_list_create, (const char* name, int itemHeight), {
+  const f = Module.fibre;
+  const list = document.createElement("select");
+  list.className = "list";
+  list.size = 2;
+  if (name) list.setAttribute("aria-label", UTF8ToString(name));
+  if (itemHeight > 0) list.style.setProperty("--item-height", itemHeight + "px");
+  return f.elements.push(list) - 1;
+});
+
+// Neither selects nor scrolls: the new line may sit below the visible part.
+EM_JS(void, web_list_insert, (int element, int index, const char* text), {
+  const list = Module.fibre.elements[element];
+  list.add(new Option(UTF8ToString(text)), index);
+});
+// clang-format on
+
+}  // namespace
+
+void TListBox::DoCreateHandle() {
+  const int element = web_list_create(Name().empty() ? nullptr : Name().c_str(), FItemHeight);
+  FNative = new TNativeControl{element, element};
+  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+  webbackend::AddToParent(*this, element);
+  DoSetBounds();
+}
+
+void TListBox::DoAddItem(int Index) { web_list_insert(FNative->Element, Index, (*Items)[Index].c_str()); }

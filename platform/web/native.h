@@ -1,0 +1,31 @@
+// The web backend: each control is an element of the page, kept by the page
+// in a table and known here by its index there. Events come back through
+// the application's event loop as callbacks, so that the program's code,
+// including a question box that waits for its answer, always runs inside
+// that one loop, as on the desktop.
+#pragma once
+
+class TControl;
+
+struct TNativeControl {
+  // The outermost element: a form's panel, the list's <select>, the
+  // <button>. Removing it removes the rest.
+  int Element = 0;
+  // Where the control's children go: a form's client area; otherwise Element.
+  int Inner = 0;
+};
+
+namespace webbackend {
+
+// What an event runs inside the event loop, with the data it was given.
+using TCallback = void (*)(void* data);
+
+// Makes each `type` event of the element queue callback(data) for the event
+// loop, which runs it once the code now running has returned to the loop.
+void Listen(int element, const char* type, TCallback callback, void* data);
+
+// Puts a new child control's element into its parent form's client area at
+// the control's stored place and size, and names it after the component.
+void AddToParent(TControl& control, int element);
+
+}  // namespace webbackend
