@@ -20,7 +20,11 @@ EM_JS(int, web_button_create, (), {
 
 EM_JS(void, web_button_caption, (int element, const char* caption), {
   const button = Module.fibre.elements[element];
-  button.accessKey = Module.fibre.caption(button, UTF8ToString(caption));
+  const key = Module.fibre.caption(button, UTF8ToString(caption));
+  if (key)
+    button.accessKey = key;
+  else
+    button.removeAttribute("accesskey");
 });
 // clang-format on
 

@@ -96,6 +96,11 @@ EM_ASYNC_JS(int, web_message_box,
       finish(-1);
     });
     box.addEventListener("close", () => finish(-1));
+    // A click on the page behind (it lands on the box's backdrop) or on the
+    // box outside its buttons leaves the focus where it is, as in a window.
+    box.addEventListener("mousedown", e => {
+      if (!e.target.closest("button")) e.preventDefault();
+    });
     box.addEventListener("keydown", e => {
       if (e.repeat) {
         e.preventDefault();

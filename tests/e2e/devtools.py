@@ -1,0 +1,189 @@
+"""Debian's Chromium, headless, driven over the DevTools protocol through a
+pipe (--remote-debugging-pipe: JSON messages ending in a NUL byte on file
+descriptors 3 and 4), so no port is opened and parallel runs never meet.
+
+    with Browser() as b:
+        page = b.new_page()
+        page.call("Page.navigate", url="http://127.0.0.1:8000/")
+
+A session's events are kept until read with take_events(); every call
+raises BrowserError when the browser answers with an error, dies, or does
+not answer in time. Also serves a folder over HTTP on the loopback address
+(Site), as any static file server would."""
+
+import fcntl
+import functools
+import http.server
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+
+
+class BrowserError(RuntimeError):
+    pass
+
+
+def _pipe_fds(to_child, from_child):
+    # Moves the pipe ends to the numbers Chromium reads and writes, through
+    # numbers above both so that neither is overwritten on the way.
+    high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_child, from_child)]
+    os.dup2(high[0], 3)
+    os.dup2(high[1], 4)
+
+
+class Browser:
+    def __init__(self, args=(), timeout=10.0):
+        self.timeout = timeout
+        self.profile = None
+        self.proc = None
+        self._next_id = 0
+        self._buffer = b""
+        self._events = {}  # session id -> [(method, params)]
+        self._args = list(args)
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        self.profile = tempfile.mkdtemp(prefix="fibre-chromium-")
+        to_child_r, self._to_child = os.pipe()
+        self._from_child, from_child_w = os.pipe()
+        argv = [CHROMIUM, "--headless=new", "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
+                "--no-first-run", "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
+                "--disable-background-networking", "--disable-sync", "--disable-component-update",
+                "--disable-default-apps", "--mute-audio", "--password-store=basic", "--use-mock-keychain",
+                # One renderer and no throttling of a page that looks hidden:
+                # the same work in the same order on a loaded machine.
+                "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
+                "--disable-backgrounding-occluded-windows", "--disable-features=Translate,MediaRouter"]
+        if os.geteuid() == 0:
+            argv.append("--no-sandbox")  # the sandbox refuses to run as root
+        env = dict(os.environ, HOME=self.profile, XDG_CONFIG_HOME=self.profile, XDG_CACHE_HOME=self.profile)
+        # Chromium looks for a session bus it does not need and complains.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        self.proc = subprocess.Popen(argv + self._args + ["about:blank"], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     pass_fds=(3, 4), preexec_fn=functools.partial(_pipe_fds, to_child_r,
+                                                                                   from_child_w))
+        os.close(to_child_r)
+        os.close(from_child_w)
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        if self.proc is not None:
+            if self.alive():
+                try:
+                    self.call("Browser.close", timeout=3.0)
+                except BrowserError:
+                    pass
+                try:
+                    self.proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            for fd in (self._to_child, self._from_child):
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+            self.proc = None
+        if self.profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            self.profile = None
+
+    # The protocol.
+
+    def call(self, method, session=None, timeout=None, **params):
+        self._next_id += 1
+        msg = {"id": self._next_id, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        data = json.dumps(msg).encode() + b"\0"
+        try:
+            while data:
+                data = data[os.write(self._to_child, data):]
+        except OSError as e:
+            raise BrowserError("%s: the browser is gone (%s)" % (method, e))
+        end = time.monotonic() + (timeout or self.timeout)
+        while True:
+            reply = self._read(end, method)
+            if reply.get("id") == self._next_id:
+                if "error" in reply:
+                    raise BrowserError("%s: %s" % (method, reply["error"].get("message")))
+                return reply.get("result", {})
+
+    def _read(self, end, what):
+        while b"\0" not in self._buffer:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self._from_child], [], [], left)[0]:
+                raise BrowserError("%s: no answer from the browser" % what)
+            chunk = os.read(self._from_child, 1 << 16)
+            if not chunk:
+                raise BrowserError("%s: the browser closed its pipe" % what)
+            self._buffer += chunk
+        raw, self._buffer = self._buffer.split(b"\0", 1)
+        msg = json.loads(raw)
+        if "method" in msg:
+            self._events.setdefault(msg.get("sessionId"), []).append((msg["method"], msg.get("params", {})))
+        return msg
+
+    def take_events(self, session):
+        return self._events.pop(session, [])
+
+    def new_page(self):
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        return Page(self, session)
+
+
+class Page:
+    """One tab, through its own session."""
+
+    def __init__(self, browser, session):
+        self.browser = browser
+        self.session = session
+
+    def call(self, method, timeout=None, **params):
+        return self.browser.call(method, session=self.session, timeout=timeout, **params)
+
+    def events(self):
+        return self.browser.take_events(self.session)
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """A static file server for one folder on 127.0.0.1, on a port it picks."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self._thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

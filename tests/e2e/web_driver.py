@@ -1,0 +1,386 @@
+"""Driver for the program in a web browser: Debian's Chromium, headless,
+over the DevTools protocol. The site is served from 127.0.0.1 as any static
+file server would; input is the protocol's real mouse and key events, and
+state is read from the browser's full accessibility tree, with geometry
+from its layout snapshot. Nothing here runs code in the page.
+
+Behind a modal box the accessibility tree hides the page, as it should;
+what the list shows is then read from the layout snapshot."""
+
+import base64
+import time
+
+from devtools import Browser, BrowserError, Site
+from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
+
+DESKTOP = (800, 600)
+
+# The protocol's key events: key, code, Windows key code, text it types.
+KEYS = {
+    "Return": ("Enter", "Enter", 13, "\r"),
+    "Escape": ("Escape", "Escape", 27, ""),
+    "Tab": ("Tab", "Tab", 9, ""),
+    "space": (" ", "Space", 32, " "),
+    "F4": ("F4", "F4", 115, ""),
+}
+MODIFIERS = {"alt": 1, "ctrl": 2, "meta": 4, "shift": 8}
+BOX_ROLES = {"alertdialog", "dialog"}
+
+
+def _key(name):
+    if name in KEYS:
+        return KEYS[name]
+    if len(name) == 1 and name.isalpha():
+        return (name.lower(), "Key" + name.upper(), ord(name.upper()), name.lower())
+    raise ValueError("no key %r" % name)
+
+
+class _Node:
+    def __init__(self, raw, tree):
+        self.tree = tree
+        self.id = raw["nodeId"]
+        self.ignored = raw.get("ignored", False)
+        self.role = raw.get("role", {}).get("value")
+        self.name = raw.get("name", {}).get("value") or ""
+        self.description = raw.get("description", {}).get("value") or ""
+        self.props = {p["name"]: p["value"].get("value") for p in raw.get("properties", [])}
+        self.dom = raw.get("backendDOMNodeId")
+        self.child_ids = raw.get("childIds", [])
+        self.parent_id = raw.get("parentId")
+
+    def children(self):
+        return [self.tree[c] for c in self.child_ids if c in self.tree]
+
+    def walk(self):
+        yield self
+        for c in self.children():
+            yield from c.walk()
+
+    def find(self, *roles):
+        return [n for n in self.walk() if n.role in roles and not n.ignored]
+
+
+class _Layout:
+    """Boxes of the laid-out elements by DOM node, in CSS pixels of the page:
+    bounds (border box, transforms applied), client (clientLeft/Top/Width/
+    Height) and scroll (scrollLeft/Top/Width/Height); and each option's
+    text and selection."""
+
+    def __init__(self, snap):
+        doc = snap["documents"][0]
+        strings = snap["strings"]
+        nodes, layout = doc["nodes"], doc["layout"]
+        ids = nodes["backendNodeId"]
+        self.boxes = {}
+        def rect(values):  # inline boxes have no client or scroll rectangle
+            return Rect(*[round(v) for v in values]) if values else None
+        for k, index in enumerate(layout["nodeIndex"]):
+            self.boxes[ids[index]] = (rect(layout["bounds"][k]), rect(layout["clientRects"][k]),
+                                      rect(layout["scrollRects"][k]))
+        names = [strings[i] if i >= 0 else "" for i in nodes["nodeName"]]
+        selected = set(nodes.get("optionSelected", {}).get("index", []))
+        self.options = []  # (the <select>, the option, its text, selected), in order
+        text_of = {}
+        for i, parent in enumerate(nodes["parentIndex"]):
+            if nodes["nodeType"][i] == 3 and parent >= 0:
+                text_of[parent] = text_of.get(parent, "") + strings[nodes["nodeValue"][i]]
+        for i, name in enumerate(names):
+            if name == "OPTION":
+                self.options.append((ids[nodes["parentIndex"][i]], ids[i], text_of.get(i, ""), i in selected))
+
+    def lines(self, select):
+        """(text, selected, border box) of each line of the list."""
+        return [(text, sel, self.boxes[o][0]) for owner, o, text, sel in self.options if owner == select]
+
+
+class WebDriver(Driver):
+    def __init__(self, program, desktop):
+        self.site_dir = program
+        self.desktop = desktop
+        self.site = None
+        self.browser = None
+        self.page = None
+        self.proc = None
+        self.requests = []
+        self.errors = []
+
+    # Start and stop.
+
+    def start(self, args=(), env=None, cwd=None):
+        self.site = Site(self.site_dir)
+        self.browser = Browser()
+        self.browser.start()
+        self.proc = self.browser.proc
+        try:
+            self.page = self.browser.new_page()
+            for domain in ("Page", "Network", "Accessibility", "DOM", "Runtime"):
+                self.page.call(domain + ".enable")
+            # A headless page has no window to be the active one; this lets
+            # it keep the keyboard focus as a page in front would.
+            self.page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            self.set_viewport(*DESKTOP)
+            self.page.call("Page.navigate", url=self.site.url)
+        except BrowserError as e:
+            raise AssertionError("the browser did not open the page: %s" % e)
+        self.wait_until("the panel Form1 to show with its list focused",
+                        lambda: self._panel() is not None and self.focused() == "list", 10)
+
+    def stop(self):
+        if self.browser:
+            self.browser.close()
+            self.browser = None
+        if self.site:
+            self.site.close()
+            self.site = None
+
+    def running(self):
+        return self.browser is not None and self.browser.alive() and not self._crashed()
+
+    def _crashed(self):
+        return any(m in ("Inspector.targetCrashed", "Target.targetCrashed") for m, _ in self._events())
+
+    def _events(self):
+        """What the page reported since the last look: requests it made and
+        errors it threw or logged are kept."""
+        got = self.page.events() if self.page else []
+        for method, params in got:
+            if method == "Network.requestWillBeSent":
+                self.requests.append(params["request"]["url"])
+            elif method == "Runtime.exceptionThrown":
+                self.errors.append(params["exceptionDetails"].get("exception", {}).get("description")
+                                   or params["exceptionDetails"].get("text"))
+            elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning"):
+                self.errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+        return got
+
+    # Reading the page.
+
+    def _tree(self):
+        raw = self.page.call("Accessibility.getFullAXTree")["nodes"]
+        tree = {}
+        for r in raw:
+            n = _Node(r, tree)
+            tree[n.id] = n
+        self._events()
+        return tree
+
+    def _root(self, tree=None):
+        tree = tree or self._tree()
+        return next(n for n in tree.values() if n.role == "RootWebArea")
+
+    def _layout(self):
+        return _Layout(self.page.call("DOMSnapshot.captureSnapshot", computedStyles=[], includeDOMRects=True))
+
+    def _panel(self, root=None):
+        found = (root or self._root()).find("region")
+        return found[0] if found else None
+
+    def _boxes(self, root=None):
+        return (root or self._root()).find(*BOX_ROLES)
+
+    def _panel_parts(self):
+        """The DOM ids of the panel, its client area, its list and its
+        button. The page keeps them while a modal box hides them from the
+        accessibility tree, so they are remembered from the first look."""
+        if getattr(self, "_parts", None) is None:
+            panel = self._panel()
+            if panel is None:
+                raise AssertionError("no panel in the page")
+            lists, buttons = panel.find("listbox"), panel.find("button")
+            if len(lists) != 1 or len(buttons) != 1:
+                raise AssertionError("the panel has %d lists and %d buttons" % (len(lists), len(buttons)))
+            # The client area holds the controls.
+            client = panel.tree[lists[0].parent_id].dom
+            self._parts = (panel.dom, client, lists[0].dom, buttons[0].dom)
+        return self._parts
+
+    def _rect_in_client(self, layout, dom):
+        _, client, _, _ = self._panel_parts()
+        c, r = layout.boxes[client][0], layout.boxes[dom][0]
+        return Rect(r.x - c.x, r.y - c.y, r.w, r.h)
+
+    def main_window(self):
+        root = self._root()
+        panel_dom, client, _, _ = self._panel_parts()
+        layout = self._layout()
+        return WindowState(title=root.name, outer=layout.boxes[panel_dom][0], client=layout.boxes[client][0],
+                           resizable=False, has_minimize=False, has_maximize=False,
+                           enabled=not self._boxes(root), scrollbars=False)
+
+    def list_box(self):
+        _, _, list_dom, _ = self._panel_parts()
+        layout = self._layout()
+        bounds, client, _ = layout.boxes[list_dom]
+        panel = self._panel()
+        if panel is not None:
+            lst = panel.find("listbox")[0]
+            options = lst.find("option")
+            lines = [o.name for o in options]
+            chosen = [i for i, o in enumerate(options) if o.props.get("selected")]
+        else:
+            shown = layout.lines(list_dom)
+            lines = [text for text, _, _ in shown]
+            chosen = [i for i, (_, sel, _) in enumerate(shown) if sel]
+        # A scroll bar takes its room from the client area, inside the border.
+        inner = Rect(bounds.x + client.x, bounds.y + client.y, client.w, client.h)
+        vscroll = bounds.w - 2 * client.x - client.w > 0
+        hscroll = bounds.h - 2 * client.y - client.h > 0
+        top = sum(1 for _, _, box in layout.lines(list_dom) if box.y + box.h <= inner.y)
+        return ListState(rect=self._rect_in_client(layout, list_dom), lines=lines,
+                         selected=chosen[0] if chosen else None, vscroll=vscroll, hscroll=hscroll, top=top)
+
+    def button(self):
+        _, _, _, button_dom = self._panel_parts()
+        layout = self._layout()
+        panel = self._panel()
+        caption = panel.find("button")[0].name if panel is not None else None
+        return ButtonState(rect=self._rect_in_client(layout, button_dom), caption=caption)
+
+    def focused(self):
+        root = self._root()
+        for n in root.walk():
+            if not n.props.get("focused") or n.role == "RootWebArea":
+                continue
+            for box in self._boxes(root):
+                if n in list(box.walk()):
+                    return "box:" + n.name
+            if n.role in ("listbox", "option"):
+                return "list"
+            if n.role == "button":
+                return "button"
+            return "other"
+        return "other"
+
+    def box(self, timeout=5.0):
+        def read():
+            root = self._root()
+            boxes = self._boxes(root)
+            return (root, boxes[0]) if len(boxes) == 1 else None
+        root, b = self.wait_until("a question box", read, timeout)
+        buttons = b.find("button")
+        focused = [x.name for x in buttons if x.props.get("focused")]
+        keys = []
+        for x in buttons:
+            shortcut = x.props.get("keyshortcuts") or ""
+            keys.append(shortcut.split("+")[-1].lower() if shortcut else "")
+        # The page behind a modal box is out of the tree: only the box is left.
+        page_hidden = self._panel(root) is None
+        return BoxState(title=b.name, text=b.description, buttons=[x.name for x in buttons], access_keys=keys,
+                        default=focused[0] if len(focused) == 1 else None, has_icon=bool(b.find("image")),
+                        modal_to_main=bool(b.props.get("modal")) and page_hidden)
+
+    def no_box(self, timeout=1.0):
+        end = time.monotonic() + timeout
+        while True:
+            if self._boxes():
+                return False
+            if time.monotonic() >= end:
+                return True
+            time.sleep(0.05)
+
+    def window_count(self):
+        root = self._root()
+        return (self._panel(root) is not None or bool(self._boxes(root))) + len(self._boxes(root))
+
+    # Acting.
+
+    def _mouse(self, type_, x, y, clicks=0):
+        self.page.call("Input.dispatchMouseEvent", type=type_, x=x, y=y, button="left" if clicks else "none",
+                       clickCount=clicks, buttons=1 if type_ == "mousePressed" else 0)
+
+    def click_at(self, x, y, double=False):
+        self._mouse("mouseMoved", x, y)
+        for clicks in ((1, 2) if double else (1,)):
+            self._mouse("mousePressed", x, y, clicks)
+            self._mouse("mouseReleased", x, y, clicks)
+
+    def _centre(self, r):
+        return r.x + r.w / 2, r.y + r.h / 2
+
+    def click_button(self):
+        _, _, _, button_dom = self._panel_parts()
+        self.click_at(*self._centre(self._layout().boxes[button_dom][0]))
+
+    def click_list_line(self, index, double=False):
+        _, _, list_dom, _ = self._panel_parts()
+        layout = self._layout()
+        bounds, client, _ = layout.boxes[list_dom]
+        lines = layout.lines(list_dom)
+        if not 0 <= index < len(lines):
+            raise AssertionError("no line %d in a list of %d" % (index, len(lines)))
+        x, y = self._centre(lines[index][2])
+        if not bounds.y + client.y <= y < bounds.y + client.y + client.h:
+            raise AssertionError("line %d is not in view" % index)
+        self.click_at(x, y, double)
+
+    def key(self, keysym, repeats=0):
+        """A key press; with repeats, held down for that many repeated
+        key-down events before it is let go."""
+        *mods, name = keysym.split("+")
+        modifiers = sum(MODIFIERS[m.lower()] for m in mods)
+        key, code, vk, text = _key(name)
+        if modifiers & ~MODIFIERS["shift"]:
+            text = ""
+        down = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=modifiers)
+        for i in range(repeats + 1):
+            if text:
+                self.page.call("Input.dispatchKeyEvent", type="keyDown", text=text, autoRepeat=i > 0, **down)
+            else:
+                self.page.call("Input.dispatchKeyEvent", type="rawKeyDown", autoRepeat=i > 0, **down)
+        self.page.call("Input.dispatchKeyEvent", type="keyUp", **down)
+
+    def answer(self, how):
+        boxes = self._boxes()
+        if len(boxes) != 1:
+            raise AssertionError("%d boxes open, not one to answer" % len(boxes))
+        answered = boxes[0].dom
+        if how in ("yes", "no"):
+            caption = how.capitalize()
+            b = next((x for x in boxes[0].find("button") if x.name == caption), None)
+            if b is None:
+                raise AssertionError("the box has no button %s" % caption)
+            self.click_at(*self._centre(self._layout().boxes[b.dom][0]))
+        elif how == "enter":
+            self.key("Return")
+        elif how == "escape":
+            self.key("Escape")
+        elif how.startswith("alt+"):
+            self.key(how)
+        else:
+            raise AssertionError("a box in a page cannot be answered by %r" % how)
+        # The next box may open at once: the answered one is the one that went.
+        self.wait_until("the box to close after %r" % how,
+                        lambda: all(b.dom != answered for b in self._boxes()), 5)
+
+    def close_main(self):
+        raise AssertionError("a panel in a page has no close button")
+
+    def resize_main(self, client_w, client_h):
+        raise AssertionError("a panel in a page has no frame to resize")
+
+    def set_viewport(self, width, height, mobile=False, scale=1):
+        """The page's viewport in CSS pixels, as a phone's when mobile."""
+        self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=scale, mobile=mobile)
+
+    def screenshot(self, path):
+        data = self.page.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def wait_until(self, what, read, timeout=5.0):
+        end = time.monotonic() + timeout
+        while True:
+            got = read()
+            if got:
+                return got
+            if time.monotonic() > end:
+                raise AssertionError("timed out after %.1fs waiting for %s" % (timeout, what))
+            time.sleep(0.05)
+
+    def wait_exit(self, timeout=10.0):
+        raise AssertionError("a page does not exit")
+
+
+def make(program, desktop):
+    return WebDriver(program, desktop)
