@@ -6,13 +6,13 @@
 # valgrind, and a minute of fuzzing of the window-description reader. The
 # Linux build's tests also make the release artefacts, check them, install
 # the .deb and start it through its desktop entry, and build them all twice
-# to compare.
+# to compare. Last, the web build's page in headless Chromium.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sh tools/setup.sh
 status=0
-for preset in scripted linux linux-asan linux-memcheck windows fuzz; do
+for preset in scripted linux linux-asan linux-memcheck windows fuzz web; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1

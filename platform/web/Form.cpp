@@ -41,7 +41,7 @@ EM_JS(void, web_form_create, (int* element, int* inner), {
     const scale = (document.documentElement.clientWidth - 16) / panel.offsetWidth;
     if (scale < 1) panel.style.transform = "scale(" + scale + ")";
   };
-  addEventListener("resize", panel.fit);
+  new ResizeObserver(panel.fit).observe(document.documentElement);
   document.body.append(panel);
   HEAP32[element >> 2] = f.elements.push(panel) - 1;
   HEAP32[inner >> 2] = f.elements.push(client) - 1;

@@ -101,8 +101,7 @@ class WebDriver(Driver):
         self.browser = None
         self.page = None
         self.proc = None
-        self.requests = []
-        self.errors = []
+        self.requests_made = []
 
     # Start and stop.
 
@@ -140,17 +139,19 @@ class WebDriver(Driver):
         return any(m in ("Inspector.targetCrashed", "Target.targetCrashed") for m, _ in self._events())
 
     def _events(self):
-        """What the page reported since the last look: requests it made and
-        errors it threw or logged are kept."""
+        """What the page reported since the last look. Requests it made are
+        kept; an error it threw or reported fails the scenario."""
         got = self.page.events() if self.page else []
         for method, params in got:
             if method == "Network.requestWillBeSent":
-                self.requests.append(params["request"]["url"])
+                self.requests_made.append(params["request"]["url"])
             elif method == "Runtime.exceptionThrown":
-                self.errors.append(params["exceptionDetails"].get("exception", {}).get("description")
-                                   or params["exceptionDetails"].get("text"))
+                details = params["exceptionDetails"]
+                raise AssertionError("the page threw: %s" % (details.get("exception", {}).get("description")
+                                                            or details.get("text")))
             elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning"):
-                self.errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+                raise AssertionError("the page reported: %s" % " ".join(
+                    str(a.get("value", a.get("description"))) for a in params["args"]))
         return got
 
     # Reading the page.
@@ -358,10 +359,53 @@ class WebDriver(Driver):
     def resize_main(self, client_w, client_h):
         raise AssertionError("a panel in a page has no frame to resize")
 
+    # What only a page has.
+
+    def site_url(self):
+        """The address the site is served from, ending in '/'."""
+        return self.site.url
+
+    def requests(self):
+        """Every address the page has fetched, in order."""
+        self._events()
+        return list(self.requests_made)
+
+    def stored(self):
+        """What the page keeps in the browser: its cookies and the bytes of
+        its storage (local and session storage, databases, caches)."""
+        cookies = self.page.call("Network.getCookies", urls=[self.site.url])["cookies"]
+        usage = self.page.call("Storage.getUsageAndQuota", origin=self.site.url.rstrip("/"))["usage"]
+        return {"cookies": cookies, "bytes": usage}
+
+    def go_offline(self):
+        """Cuts the page off the network, as when the connection goes."""
+        self.page.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                       uploadThroughput=-1)
+
+    def box_bounds(self):
+        """Where the open box is in the viewport, in CSS pixels."""
+        boxes = self._boxes()
+        if len(boxes) != 1:
+            raise AssertionError("%d boxes open, not one" % len(boxes))
+        return self._layout().boxes[boxes[0].dom][0]
+
     def set_viewport(self, width, height, mobile=False, scale=1):
         """The page's viewport in CSS pixels, as a phone's when mobile."""
         self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                        deviceScaleFactor=scale, mobile=mobile)
+        if getattr(self, "_parts", None) is None:
+            return
+        # The page fits the panel to the new width when it is told of the
+        # resize, a frame or so later: wait for the new width and for the
+        # panel to stay where it is.
+        panel = self._panel_parts()[0]
+        seen = []
+
+        def settled():
+            width_now = self.page.call("Page.getLayoutMetrics")["cssLayoutViewport"]["clientWidth"]
+            seen.append((width_now, self._layout().boxes[panel][0]))
+            return len(seen) >= 3 and seen[-1][0] == width and seen[-1] == seen[-2] == seen[-3]
+        self.wait_until("the page to settle at %dx%d" % (width, height), settled, 5)
 
     def screenshot(self, path):
         data = self.page.call("Page.captureScreenshot", format="png")["data"]

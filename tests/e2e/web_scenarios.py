@@ -1,0 +1,80 @@
+"""Scenarios for the program in a browser alone: what the page loads and
+keeps, how it fits a phone's screen, and a held key at the boxes."""
+
+from scenarios import (Q1, Q2, Q3, Q4, R1, R2, R3, R4, R5, BUTTON_RECT, LIST_RECT, check, check_box, check_eq,
+                       run_once, scenario)
+
+SITE_FILES = ["", "fibreid.js", "fibreid.wasm"]
+
+
+@scenario("page", only=("web",))
+def page_loads_its_own_files_and_keeps_nothing(ctx):
+    """The page fetches its three files once and nothing else, sets no
+    cookie and stores nothing; once loaded it goes on working offline."""
+    drv = ctx.start()
+    site = drv.site_url()
+    check_eq(drv.requests(), [site + f for f in SITE_FILES], "what the page fetched while it loaded")
+    drv.go_offline()
+    run_once(drv, ["no", "yes", "no"], [Q1, Q2, Q3])
+    run_once(drv, ["yes", "yes"], [Q1, Q4])
+    check_eq(drv.list_box().lines, [R5, R3], "lines after runs offline")
+    check_eq(drv.requests(), [site + f for f in SITE_FILES], "what the page fetched by the end")
+    check_eq(drv.stored(), {"cookies": [], "bytes": 0}, "what the page keeps in the browser")
+
+
+# A held key: repeated key-down events before it is let go. Each answers
+# the first box only and leaves the next one open, which is then answered
+# by clicks.
+HELD = [
+    ("Return", [Q4], ["no"], R1),                # Yes, then the acetone question
+    ("alt+n", [Q2], ["no"], R2),                 # No, then the threads question
+    ("Escape", [Q2, Q3], ["yes", "yes"], R4),    # dismissed: No as well
+]
+
+
+@scenario("keyboard", only=("web",))
+def held_key_counts_once(ctx):
+    drv = ctx.start()
+    lines = []
+    for keysym, questions, answers, line in HELD:
+        drv.click_button()
+        check_box(drv, Q1)
+        drv.key(keysym, repeats=8)
+        for q, how in zip(questions, answers):
+            check_box(drv, q)
+            drv.answer(how)
+        check(drv.no_box(0.3), "a box is still open after a run with %s held" % keysym)
+        lines.append(line)
+        check_eq(drv.list_box().lines, lines, "lines after a run with %s held" % keysym)
+
+
+# Phone screens in CSS pixels: the panel (322 wide with its border) is
+# scaled down as a whole to fit, never laid out anew.
+PHONES = [(320, 568), (360, 740)]
+
+
+@scenario("phone", only=("web",))
+def panel_fits_a_phone_screen(ctx):
+    drv = ctx.start()
+    for width, height in PHONES:
+        drv.set_viewport(width, height, mobile=True, scale=2)
+        w = drv.main_window()
+        check(0 <= w.outer.x and w.outer.x + w.outer.w <= width,
+              "the panel does not fit a %d px wide screen" % width, w.outer)
+        scale = w.client.w / 320
+        check(abs(w.client.h - 279 * scale) <= 1, "the panel is not scaled as a whole", w.client)
+        for got, want, what in ((drv.list_box().rect, LIST_RECT, "list"), (drv.button().rect, BUTTON_RECT, "button")):
+            scaled = [round(v * scale) for v in (want.x, want.y, want.w, want.h)]
+            check(all(abs(a - b) <= 1 for a, b in zip((got.x, got.y, got.w, got.h), scaled)),
+                  "the %s is not where the description puts it, scaled by %.3f" % (what, scale), got, scaled)
+        ctx.shot(drv, "phone-%d" % width)
+        drv.click_button()
+        check_box(drv, Q1)
+        b = drv.box_bounds()
+        check(0 <= b.x and b.x + b.w <= width and 0 <= b.y and b.y + b.h <= height,
+              "the question box does not fit a %dx%d screen" % (width, height), b)
+        ctx.shot(drv, "phone-%d-question-box" % width)
+        drv.answer("no")
+        check_box(drv, Q2)
+        drv.answer("no")
+    check_eq(drv.list_box().lines, [R2] * len(PHONES), "lines after runs on phone screens")
