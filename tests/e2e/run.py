@@ -14,7 +14,6 @@ is non-zero when any scenario failed."""
 import argparse
 import functools
 import importlib
-import importlib.util
 import os
 import shutil
 import sys
@@ -157,10 +156,6 @@ def main(argv=None):
     ap.add_argument("--launch", help="start the program through this desktop entry")
     ap.add_argument("--share", help="the installed share folder holding the entry")
     opts = ap.parse_args(argv)
-
-    # The driver's own scenarios join the shared ones as they are imported.
-    if importlib.util.find_spec("%s_scenarios" % opts.driver):
-        importlib.import_module("%s_scenarios" % opts.driver)
     if bool(opts.launch) != bool(opts.share):
         ap.error("--launch and --share go together")
 

@@ -1,8 +1,17 @@
 """Scenarios for the program in a browser alone: what the page loads and
-keeps, how it fits a phone's screen, and a held key at the boxes."""
+keeps, how it fits a phone's screen, and a held key at the boxes. They join
+the shared table; run them as run.py would, with this file in its place:
+
+    web_scenarios.py --driver web --program build/web/site --group page
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from scenarios import (Q1, Q2, Q3, Q4, R1, R2, R3, R4, R5, BUTTON_RECT, LIST_RECT, check, check_box, check_eq,
-                       run_once, scenario)
+                       run_once, scenario)  # noqa: E402
 
 SITE_FILES = ["", "fibreid.js", "fibreid.wasm"]
 
@@ -78,3 +87,8 @@ def panel_fits_a_phone_screen(ctx):
         check_box(drv, Q2)
         drv.answer("no")
     check_eq(drv.list_box().lines, [R2] * len(PHONES), "lines after runs on phone screens")
+
+
+if __name__ == "__main__":
+    import run  # noqa: E402
+    sys.exit(run.main())
