@@ -18,11 +18,11 @@ EM_JS(int, web_button_create, (), {
   return f.elements.push(button) - 1;
 });
 
-EM_JS(void, web_button_caption, (int element, const char* caption), {
+EM_JS(void, web_button_caption, (int element, const char* before, const char* key, const char* after), {
   const button = Module.fibre.elements[element];
-  const key = Module.fibre.caption(button, UTF8ToString(caption));
-  if (key)
-    button.accessKey = key;
+  const access = Module.fibre.caption(button, UTF8ToString(before), UTF8ToString(key), UTF8ToString(after));
+  if (access)
+    button.accessKey = access;
   else
     button.removeAttribute("accesskey");
 });
@@ -36,9 +36,12 @@ void TButton::DoCreateHandle() {
   const int element = web_button_create();
   FNative = new TNativeControl{element, element};
   DoSetCaption();
-  webbackend::Listen(element, "click", OnClicked, this);
-  webbackend::AddToParent(*this, element);
+  web::Listen(element, "click", OnClicked, this);
+  web::AddToParent(*this, element);
   DoSetBounds();
 }
 
-void TButton::DoSetCaption() { web_button_caption(FNative->Element, FCaption.c_str()); }
+void TButton::DoSetCaption() {
+  const web::TCaptionParts caption = web::SplitCaption(FCaption);
+  web_button_caption(FNative->Element, caption.Before.c_str(), caption.Key.c_str(), caption.After.c_str());
+}

@@ -1,5 +1,6 @@
 #include "platform/Control.h"
 
+#include "platform/Private.h"
 #include "platform/web/native.h"
 
 #include <emscripten.h>
@@ -43,11 +44,23 @@ EM_JS(void, web_remove, (int element), {
 
 }  // namespace
 
-namespace webbackend {
+namespace web {
+
 void AddToParent(TControl& control, int element) {
   web_add_child(control.Parent()->Native()->Inner, element, control.Name().empty() ? nullptr : control.Name().c_str());
 }
-}  // namespace webbackend
+
+TCaptionParts SplitCaption(std::string_view caption) {
+  const TCaption parsed = ParseCaption(caption);
+  const std::string& text = parsed.Text;
+  if (parsed.AccessKey == std::string::npos) return {text, "", ""};
+  // The key is one character: its lead byte and the continuation bytes.
+  std::size_t end = parsed.AccessKey + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return {text.substr(0, parsed.AccessKey), text.substr(parsed.AccessKey, end - parsed.AccessKey), text.substr(end)};
+}
+
+}  // namespace web
 
 void TControl::DoSetBounds() {
   // A form's size is that of its client area, below the caption.

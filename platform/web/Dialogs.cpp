@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Private.h"
 #include "platform/web/native.h"
 
 #include <emscripten.h>
@@ -14,12 +15,12 @@ struct TIcon {
   const char* Name;
 };
 
-TIcon IconOf(TMsgDlgType type) {
-  switch (type) {
-    case mtWarning: return {"!", "#c98a00", "Warning"};
-    case mtError: return {"\u00d7", "#c62828", "Error"};
-    case mtInformation: return {"i", "#1565c0", "Information"};
-    case mtConfirmation: return {"?", "#1565c0", "Question"};
+TIcon IconOf(TBoxIcon icon) {
+  switch (icon) {
+    case TBoxIcon::Warning: return {"!", "#c98a00", "Warning"};
+    case TBoxIcon::Error: return {"\u00d7", "#c62828", "Error"};
+    case TBoxIcon::Information: return {"i", "#1565c0", "Information"};
+    case TBoxIcon::Question: return {"?", "#1565c0", "Question"};
   }
   return {"i", "#1565c0", "Information"};
 }
@@ -73,7 +74,8 @@ EM_ASYNC_JS(int, web_message_box,
   for (let i = 0; i < count; ++i) {
     const b = document.createElement("button");
     b.type = "button";
-    keys.push(f.caption(b, UTF8ToString(HEAP32[(captions >> 2) + i])));
+    const part = j => UTF8ToString(HEAP32[(captions >> 2) + 3 * i + j]);
+    keys.push(f.caption(b, part(0), part(1), part(2)));
     if (keys[i]) b.setAttribute("aria-keyshortcuts", "Alt+" + keys[i].toUpperCase());
     buttons.push(b);
     row.append(b);
@@ -133,12 +135,16 @@ EM_ASYNC_JS(int, web_message_box,
 }  // namespace
 
 TModalResult DoMessageDlg(const TMessageBox& box) {
+  // Each caption as the text before its access key, the key and the rest.
+  std::vector<web::TCaptionParts> parts;
+  for (const TMessageBoxButton& b : box.Buttons) parts.push_back(web::SplitCaption(b.Caption));
   std::vector<const char*> captions;
-  for (const TMessageBoxButton& b : box.Buttons) captions.push_back(b.Caption.c_str());
-  const TIcon icon = IconOf(box.Type);
+  for (const web::TCaptionParts& p : parts)
+    for (const std::string* s : {&p.Before, &p.Key, &p.After}) captions.push_back(s->c_str());
+  const TIcon icon = IconOf(box.Icon);
   const int choice =
       web_message_box(box.Title.c_str(), box.Message.c_str(), icon.Glyph, icon.Colour, icon.Name, captions.data(),
-                      static_cast<int>(captions.size()), static_cast<int>(box.DefaultButton));
+                      static_cast<int>(box.Buttons.size()), static_cast<int>(box.DefaultButton));
   if (choice >= 0 && static_cast<std::size_t>(choice) < box.Buttons.size())
     return box.Buttons[static_cast<std::size_t>(choice)].Result;
   return box.CancelResult;

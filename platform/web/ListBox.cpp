@@ -33,7 +33,7 @@ void TListBox::DoCreateHandle() {
   const int element = web_list_create(Name().empty() ? nullptr : Name().c_str(), FItemHeight);
   FNative = new TNativeControl{element, element};
   for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
-  webbackend::AddToParent(*this, element);
+  web::AddToParent(*this, element);
   DoSetBounds();
 }
 

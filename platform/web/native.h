@@ -5,6 +5,9 @@
 // that one loop, as on the desktop.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 class TControl;
 
 struct TNativeControl {
@@ -15,7 +18,7 @@ struct TNativeControl {
   int Inner = 0;
 };
 
-namespace webbackend {
+namespace web {
 
 // What an event runs inside the event loop, with the data it was given.
 using TCallback = void (*)(void* data);
@@ -28,4 +31,12 @@ void Listen(int element, const char* type, TCallback callback, void* data);
 // the control's stored place and size, and names it after the component.
 void AddToParent(TControl& control, int element);
 
-}  // namespace webbackend
+// A caption with '&' marks as the page shows it: the text before the access
+// key, the key's character, and the text after it (Key empty when the
+// caption has none).
+struct TCaptionParts {
+  std::string Before, Key, After;
+};
+TCaptionParts SplitCaption(std::string_view caption);
+
+}  // namespace web

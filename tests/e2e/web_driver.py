@@ -393,19 +393,8 @@ class WebDriver(Driver):
         """The page's viewport in CSS pixels, as a phone's when mobile."""
         self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                        deviceScaleFactor=scale, mobile=mobile)
-        if getattr(self, "_parts", None) is None:
-            return
-        # The page fits the panel to the new width when it is told of the
-        # resize, a frame or so later: wait for the new width and for the
-        # panel to stay where it is.
-        panel = self._panel_parts()[0]
-        seen = []
-
-        def settled():
-            width_now = self.page.call("Page.getLayoutMetrics")["cssLayoutViewport"]["clientWidth"]
-            seen.append((width_now, self._layout().boxes[panel][0]))
-            return len(seen) >= 3 and seen[-1][0] == width and seen[-1] == seen[-2] == seen[-3]
-        self.wait_until("the page to settle at %dx%d" % (width, height), settled, 5)
+        self.wait_until("the page to take the width of %d" % width,
+                        lambda: self.page.call("Page.getLayoutMetrics")["cssLayoutViewport"]["clientWidth"] == width, 5)
 
     def screenshot(self, path):
         data = self.page.call("Page.captureScreenshot", format="png")["data"]

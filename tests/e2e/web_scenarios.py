@@ -58,8 +58,9 @@ def held_key_counts_once(ctx):
 
 
 # Phone screens in CSS pixels: the panel (322 wide with its border) is
-# scaled down as a whole to fit, never laid out anew.
-PHONES = [(320, 568), (360, 740)]
+# scaled down as a whole to fit, never laid out anew. The wider first, where
+# it fits as it is, so that each check sees the page after it has fitted.
+PHONES = [(360, 740), (320, 568)]
 
 
 @scenario("phone", only=("web",))
@@ -67,9 +68,14 @@ def panel_fits_a_phone_screen(ctx):
     drv = ctx.start()
     for width, height in PHONES:
         drv.set_viewport(width, height, mobile=True, scale=2)
-        w = drv.main_window()
-        check(0 <= w.outer.x and w.outer.x + w.outer.w <= width,
-              "the panel does not fit a %d px wide screen" % width, w.outer)
+
+        def fitted():
+            w = drv.main_window()
+            return w if 0 <= w.outer.x and w.outer.x + w.outer.w <= width else None
+        try:
+            w = drv.wait_until("the panel to fit the screen", fitted, 5)
+        except AssertionError:
+            raise AssertionError("the panel does not fit a %d px wide screen: %s" % (width, drv.main_window().outer))
         scale = w.client.w / 320
         check(abs(w.client.h - 279 * scale) <= 1, "the panel is not scaled as a whole", w.client)
         for got, want, what in ((drv.list_box().rect, LIST_RECT, "list"), (drv.button().rect, BUTTON_RECT, "button")):
