@@ -87,6 +87,7 @@ class Desktop:
 
         self._start_x(base)
         base["DISPLAY"] = self.display
+        self._repeat_held_keys(base)
 
         # A session bus of its own; the accessibility bus is started on it
         # at once (not on first demand) so the program finds it at start-up.
@@ -142,6 +143,16 @@ class Desktop:
         if not number.strip():
             raise DesktopError("desktop: Xvfb did not start (no display number)")
         self.display = ":" + number.decode().strip()
+
+    @staticmethod
+    def _repeat_held_keys(env):
+        # A held key repeats, as on a person's desktop (500 ms, then 25 a
+        # second): tests of held keys need the repeats to happen.
+        subprocess.run(["xset", "r", "on"], env=env, check=True)
+        subprocess.run(["xset", "r", "rate", "500", "25"], env=env, check=True)
+        q = subprocess.run(["xset", "q"], env=env, capture_output=True, text=True).stdout
+        if "auto repeat:  on" not in q:
+            raise DesktopError("desktop: the X server does not repeat held keys:\n" + q)
 
     def _spawn(self, name, argv, env):
         p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,

@@ -132,6 +132,12 @@ class Driver:
         """A key press to whatever has the focus, e.g. 'Return', 'Tab'."""
         raise NotImplementedError
 
+    def hold_key(self, keysym, seconds):
+        """Holds a key (or a combination such as 'alt+n') down for `seconds`
+        and lets it go; the X server repeats the key meanwhile, as it does
+        for a person's finger. Returns once the program has had the events."""
+        raise NotImplementedError
+
     def answer(self, how):
         """Answers the open box: 'yes'/'no' (a click on that button),
         'enter', 'escape', 'close' (the box's close button), 'alt+y', 'alt+n'."""

@@ -605,6 +605,11 @@ class GtkDriver(Driver):
         self._check_alive()
         subprocess.run(["xdotool", "key", "--clearmodifiers", keysym], check=True)
 
+    def hold_key(self, keysym, seconds):
+        self._check_alive()
+        subprocess.run(["xdotool", "keydown", keysym, "sleep", str(seconds), "keyup", keysym], check=True)
+        time.sleep(0.2)
+
     def _close_button_of(self, xw):
         o = xw.outer()
         return o.x + o.w - CLOSE_BUTTON_FROM_RIGHT, o.y + CLOSE_BUTTON_FROM_TOP

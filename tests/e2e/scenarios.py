@@ -207,6 +207,54 @@ def keyboard_on_main_window(ctx):
     check_eq(drv.list_box().lines, [R2], "lines after Space on the button")
 
 
+# A key held a little longer than a tap: the desktop repeats it, and a
+# repeat is no new press. The answer that follows the hold is a new press
+# of the same key, which must count as one.
+HOLD = 1.5
+
+HELD_IN_FIRST_BOX = [
+    # key held, the question it leaves open, the tap that answers that, line
+    ("Return", Q4, "enter", R3),
+    ("Escape", Q2, "escape", R2),
+    ("alt+n", Q2, "alt+n", R2),
+]
+
+
+@scenario("keyboard")
+def held_key_on_the_button_presses_it_once(ctx):
+    drv = ctx.start()
+    drv.key("Tab")
+    lines = []
+    for key in ("space", "Return"):
+        ctx.wait_focus(drv, "button", "focus before holding %s on the button" % key)
+        drv.hold_key(key, HOLD)
+        check_eq(drv.list_box().lines, lines, "lines after holding %s on the button" % key)
+        check_box(drv, Q1)
+        for how, q in (("escape", Q1), ("escape", Q2)):
+            check_box(drv, q)
+            drv.answer(how)
+        check(drv.no_box(0.3), "a box is still open after the run")
+        lines.append(R2)
+        check_eq(drv.list_box().lines, lines, "lines after a run started by holding %s" % key)
+
+
+@scenario("keyboard")
+def held_key_in_a_box_answers_only_that_box(ctx):
+    drv = ctx.start()
+    lines = []
+    for key, left_open, tap, line in HELD_IN_FIRST_BOX:
+        drv.click_button()
+        check_box(drv, Q1)
+        ctx.wait_focus(drv, "box:Yes", "focus in the first box")
+        drv.hold_key(key, HOLD)
+        check_eq(drv.list_box().lines, lines, "lines after holding %s in the first box" % key)
+        check_box(drv, left_open)
+        drv.answer(tap)
+        check(drv.no_box(0.3), "a box is still open after %s in the second box" % tap)
+        lines.append(line)
+        check_eq(drv.list_box().lines, lines, "lines after holding %s, then %s" % (key, tap))
+
+
 @scenario("list")
 def list_lines_and_selection(ctx):
     drv = ctx.start()

@@ -377,6 +377,10 @@ class WineDriver(Driver):
         self._x("key", "--clearmodifiers", keysym)
         self._settle()
 
+    def hold_key(self, keysym, seconds):
+        self._x("keydown", keysym, "sleep", seconds, "keyup", keysym)
+        self._settle()
+
     def _x_window(self, title, client):
         """The X window Wine made for a top-level window: by title, and by
         place when several share it."""
