@@ -3,8 +3,10 @@
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyState.h"
 #include "platform/Private.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -93,6 +95,38 @@ TEST(Captions, AccessKeyMarksAreTakenOut) {
     const TCaption parsed = ParseCaption(c.caption);
     EXPECT_EQ(parsed.Text, c.text) << c.caption;
     EXPECT_EQ(parsed.AccessKey, c.key) << c.caption;
+  }
+}
+
+TEST(KeyState, AHeldKeyIsOnePressUntilItComesUp) {
+  // P: a press that counts, p: a press that is a repeat, R: a release,
+  // F: the focus comes back and only the keys after it are still down.
+  const struct {
+    const char* Name;
+    const char* Steps;
+  } cases[] = {
+      {"taps", "P1 R1 P1 R1"},
+      {"held until released", "P1 p1 p1 R1 P1"},
+      {"Alt held while N is tapped twice and held", "P1 P2 R2 P2 p2 p1 R2 R1 P2"},
+      {"a release of a key pressed before we were told", "R1 P1 p1"},
+      {"released while another program had the focus", "P1 p1 F P1 p1"},
+      {"still held when the focus comes back", "P1 P2 F2 P1 p2"},
+  };
+  for (const auto& c : cases) {
+    TKeyState keys;
+    std::istringstream steps(c.Steps);
+    for (std::string step; steps >> step;) {
+      const std::uint32_t key = step.size() > 1 ? static_cast<std::uint32_t>(step[1] - '0') : 0;
+      if (step[0] == 'P' || step[0] == 'p') {
+        EXPECT_EQ(keys.Press(key), step[0] == 'P') << c.Name << ": " << step;
+      } else if (step[0] == 'R') {
+        keys.Release(key);
+      } else {
+        const std::string down = step.substr(1);
+        keys.ForgetReleased(
+            [&](std::uint32_t k) { return down.find(static_cast<char>('0' + k)) != std::string::npos; });
+      }
+    }
   }
 }
 
