@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/KeyState.h"
 #include "platform/gtk/native.h"
 
 #include <gdk/gdkx.h>
@@ -33,7 +34,44 @@ int LostDisplay(Display*) {
   _exit(EXIT_FAILURE);
 }
 
+TKeyState keys;
+// Whether the key press being dispatched is a repeat; handlers of the
+// press run inside gtk_main_do_event, which may nest (a box opened from a
+// handler has its own loop).
+bool dispatchingRepeat = false;
+
+// A key released while another program's window had the focus sent its
+// release there; the X server still knows which keys are down.
+void ForgetKeysReleasedElsewhere() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
+  char down[32];
+  XQueryKeymap(GDK_DISPLAY_XDISPLAY(display), down);
+  keys.ForgetReleased([&](std::uint32_t code) { return code < 256 && ((down[code / 8] >> (code % 8)) & 1) != 0; });
+}
+
+// Every event of the program passes here on its way to GTK, so that the
+// key state covers all its windows. GDK turns on X11's detectable
+// auto-repeat: a held key repeats as presses with no release between, and
+// GtkButton has no way to tell them from presses.
+void OnEvent(GdkEvent* event, gpointer) {
+  if (event->type == GDK_KEY_PRESS) {
+    const bool outer = dispatchingRepeat;
+    dispatchingRepeat = !keys.Press(event->key.hardware_keycode);
+    gtk_main_do_event(event);
+    dispatchingRepeat = outer;
+    return;
+  }
+  if (event->type == GDK_KEY_RELEASE) keys.Release(event->key.hardware_keycode);
+  if (event->type == GDK_FOCUS_CHANGE && event->focus_change.in) ForgetKeysReleasedElsewhere();
+  gtk_main_do_event(event);
+}
+
 }  // namespace
+
+bool gtk::KeyRepeated() { return dispatchingRepeat; }
+
+gboolean gtk::StopRepeatedKey(GtkWidget*, GdkEventKey*, gpointer) { return KeyRepeated() ? TRUE : FALSE; }
 
 void TApplication::DoInitialize() {
   // With no session bus, GTK's accessibility bridge has D-Bus autolaunch
@@ -59,6 +97,7 @@ void TApplication::DoInitialize() {
   gdk_set_program_class(FIBRE_APP_ID);
   // Set after GDK has opened the display, which installs its own handler.
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(LostDisplay);
+  gdk_event_handler_set(OnEvent, nullptr, nullptr);
 }
 
 void TApplication::DoRun() { gtk_main(); }

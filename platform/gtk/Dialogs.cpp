@@ -96,6 +96,11 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     gtk_widget_grab_focus(defaultButton);
   }
 
+  // The box sees every key first (before its buttons, access keys and
+  // default): a key held when it opened, or held on after answering the
+  // box before it, answers nothing here until it has come up.
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(gtk::StopRepeatedKey), nullptr);
+
   // A question box can be moved and closed, nothing more. Window managers
   // that follow the Motif hints drop the other frame buttons; openbox keeps
   // drawing them but no longer offers to resize or maximise the box.

@@ -1,5 +1,6 @@
 // The GTK 3 backend. It defines the common classes' Do… members:
-//   Application.cpp  GTK's start, main loop and standard error
+//   Application.cpp  GTK's start, main loop and standard error, and which
+//                    keys are down
 //   Control.cpp      placing, sizing, focusing and destroying any widget
 //   Form.cpp         a GtkWindow holding a GtkLayout, its icon and close
 //   Button.cpp       a GtkButton with a mnemonic
@@ -44,5 +45,13 @@ void AddToParent(TControl& control, GtkWidget* widget);
 // no name of its own (a tree view), gets it as that name too, so that
 // tools reading the accessibility tree can tell the controls apart.
 void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets, GtkWidget* accessible = nullptr);
+
+// Inside a "key-press-event" handler: whether the press is no new press
+// of its key but a repeat, the desktop's for a held key (or a key that was
+// already down before the window we are in opened).
+bool KeyRepeated();
+// A "key-press-event" handler that stops a repeated press from doing
+// anything in the widget it is connected to.
+gboolean StopRepeatedKey(GtkWidget* widget, GdkEventKey* event, gpointer data);
 
 }  // namespace gtk

@@ -212,11 +212,15 @@ def keyboard_on_main_window(ctx):
 # of the same key, which must count as one.
 HOLD = 1.5
 
-HELD_IN_FIRST_BOX = [
-    # key held, the question it leaves open, the tap that answers that, line
-    ("Return", Q4, "enter", R3),
-    ("Escape", Q2, "escape", R2),
-    ("alt+n", Q2, "alt+n", R2),
+HELD_IN_A_BOX = [
+    # answers before the hold, key held in that box, the question it leaves
+    # open and the tap that answers it, the line
+    ([], "Return", Q4, "enter", R3),
+    ([], "Escape", Q2, "escape", R2),
+    ([], "alt+n", Q2, "alt+n", R2),
+    # in the run's last box: the focus is back on the button, which the
+    # repeats must not press
+    (["yes"], "Return", None, None, R3),
 ]
 
 
@@ -242,17 +246,23 @@ def held_key_on_the_button_presses_it_once(ctx):
 def held_key_in_a_box_answers_only_that_box(ctx):
     drv = ctx.start()
     lines = []
-    for key, left_open, tap, line in HELD_IN_FIRST_BOX:
+    for before, key, left_open, tap, line in HELD_IN_A_BOX:
         drv.click_button()
-        check_box(drv, Q1)
-        ctx.wait_focus(drv, "box:Yes", "focus in the first box")
+        for how, q in zip(before, [Q1, Q4]):
+            check_box(drv, q)
+            drv.answer(how)
+        check_box(drv, [Q1, Q4][len(before)])
+        ctx.wait_focus(drv, "box:Yes", "focus in the box before holding %s" % key)
         drv.hold_key(key, HOLD)
-        check_eq(drv.list_box().lines, lines, "lines after holding %s in the first box" % key)
-        check_box(drv, left_open)
-        drv.answer(tap)
-        check(drv.no_box(0.3), "a box is still open after %s in the second box" % tap)
+        check_eq(drv.list_box().lines, lines + ([line] if left_open is None else []),
+                 "lines after holding %s in a box" % key)
+        if left_open is not None:
+            check_box(drv, left_open)
+            drv.answer(tap)
+        check(drv.no_box(0.3), "a box is open after holding %s%s" % (key, ", then %s" % tap if tap else ""))
         lines.append(line)
-        check_eq(drv.list_box().lines, lines, "lines after holding %s, then %s" % (key, tap))
+        check_eq(drv.list_box().lines, lines, "lines after holding %s" % key)
+        ctx.wait_focus(drv, "button", "focus after the run")
 
 
 @scenario("list")
