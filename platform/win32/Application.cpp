@@ -20,8 +20,13 @@ void TApplication::DoRun() {
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     // The dialog manager gives our forms Tab, Shift+Tab and access keys; it
     // turns Enter and Escape into IDOK and IDCANCEL, which a form ignores.
+    // A held key's repeats bypass it: it would make each repeated Enter
+    // another click of the focused button. The control still gets them, so
+    // a held arrow key still moves through the list.
     const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && win32::ControlOf(root) != nullptr && IsDialogMessageW(root, &message)) continue;
+    if (root != nullptr && win32::ControlOf(root) != nullptr && !win32::IsRepeatedKeyDown(message) &&
+        IsDialogMessageW(root, &message))
+      continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -218,6 +218,28 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+// DialogBox runs a message loop of its own and offers each message to the
+// thread's message filter first: there a held key's repeats are dropped, so
+// that a key held when the box opened (or held on after answering the box
+// before it) answers nothing until it has been released.
+LRESULT CALLBACK DropRepeatedKeys(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && win32::IsRepeatedKeyDown(*reinterpret_cast<const MSG*>(lParam))) return TRUE;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class TRepeatFilter {
+ public:
+  TRepeatFilter() : FHook(SetWindowsHookExW(WH_MSGFILTER, DropRepeatedKeys, nullptr, GetCurrentThreadId())) {}
+  ~TRepeatFilter() {
+    if (FHook != nullptr) UnhookWindowsHookEx(FHook);
+  }
+  TRepeatFilter(const TRepeatFilter&) = delete;
+  TRepeatFilter& operator=(const TRepeatFilter&) = delete;
+
+ private:
+  HHOOK FHook;
+};
+
 // The dialog's font is the system's message font, as in Windows' own boxes.
 void AddFont(TDialogTemplate& dialog) {
   WORD points = 8;
@@ -256,6 +278,7 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
   // DialogBox disables the owner while the box is open, and enables it again.
   const HWND owner = box.Owner != nullptr && box.Owner->HandleAllocated() ? box.Owner->Native()->Handle : nullptr;
   TBoxState state{&box};
+  const TRepeatFilter filter;
   const INT_PTR result =
       DialogBoxIndirectParamW(win32::Instance(), dialog.Data(), owner, BoxProc, reinterpret_cast<LPARAM>(&state));
   if (result == -1 || result == 0)

@@ -71,6 +71,13 @@ HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD
 // The control whose native window this is, or null for a foreign window.
 TControl* ControlOf(HWND window);
 
+// A key-down that the system marks as a held key's repeat (bit 30 of
+// lParam: the key was already down, also when it went down before the
+// window now focused opened).
+inline bool IsRepeatedKeyDown(const MSG& message) {
+  return (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && (message.lParam & (1 << 30)) != 0;
+}
+
 // Window styles of a form; the backend sizes the outer frame from these.
 inline constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // The dialog manager (IsDialogMessage) steps into the children with Tab.

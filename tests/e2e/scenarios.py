@@ -218,7 +218,7 @@ HELD_IN_A_BOX = [
     ([], "Return", Q4, "enter", R3),
     ([], "Escape", Q2, "escape", R2),
     ([], "alt+n", Q2, "alt+n", R2),
-    # in the run's last box: the focus is back on the button, which the
+    # in the run's last box: the focus goes back to the button, which the
     # repeats must not press
     (["yes"], "Return", None, None, R3),
 ]
@@ -245,9 +245,11 @@ def held_key_on_the_button_presses_it_once(ctx):
 @scenario("keyboard")
 def held_key_in_a_box_answers_only_that_box(ctx):
     drv = ctx.start()
+    drv.key("Tab")
     lines = []
     for before, key, left_open, tap, line in HELD_IN_A_BOX:
-        drv.click_button()
+        ctx.wait_focus(drv, "button", "focus before the run")
+        drv.key("space")
         for how, q in zip(before, [Q1, Q4]):
             check_box(drv, q)
             drv.answer(how)
@@ -262,7 +264,6 @@ def held_key_in_a_box_answers_only_that_box(ctx):
         check(drv.no_box(0.3), "a box is open after holding %s%s" % (key, ", then %s" % tap if tap else ""))
         lines.append(line)
         check_eq(drv.list_box().lines, lines, "lines after holding %s" % key)
-        ctx.wait_focus(drv, "button", "focus after the run")
 
 
 @scenario("list")
