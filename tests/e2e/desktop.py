@@ -41,6 +41,27 @@ def _wait_for(what, predicate, timeout):
         time.sleep(0.05)
 
 
+def release_key_in_another_window(keysym, env):
+    """Lets a held key come up while another program's window has the
+    keyboard focus (an xmessage box, which openbox focuses as it maps it),
+    then closes that window; openbox gives the focus back to the window
+    that had it before."""
+    def run(*argv):
+        return subprocess.run(list(argv), env=env, check=True, capture_output=True, text=True).stdout.strip()
+    had = run("xdotool", "getwindowfocus")
+    other = subprocess.Popen(["xmessage", "-name", "elsewhere", "elsewhere"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        _wait_for("another window to take the focus",
+                  lambda: run("xdotool", "getwindowfocus") != had and other.poll() is None, 10)
+        run("xdotool", "keyup", keysym)
+        time.sleep(0.2)
+    finally:
+        other.terminate()
+        other.wait(5)
+    _wait_for("the focus to come back", lambda: run("xdotool", "getwindowfocus") == had, 10)
+
+
 class Desktop:
     def __init__(self, keep=False):
         self.keep = keep  # leave the temporary folder behind, for debugging

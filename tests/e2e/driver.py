@@ -138,6 +138,12 @@ class Driver:
         for a person's finger. Returns once the program has had the events."""
         raise NotImplementedError
 
+    def release_key_elsewhere(self, keysym):
+        """Puts a key down in the focused window, moves the keyboard focus
+        out of the program (as a click into another program does), lets the
+        key come up there, and gives the focus back."""
+        raise NotImplementedError
+
     def answer(self, how):
         """Answers the open box: 'yes'/'no' (a click on that button),
         'enter', 'escape', 'close' (the box's close button), 'alt+y', 'alt+n'."""

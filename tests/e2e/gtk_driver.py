@@ -17,6 +17,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from desktop import release_key_in_another_window  # noqa: E402
 from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState  # noqa: E402
 
 R = Atspi.Role
@@ -609,6 +610,12 @@ class GtkDriver(Driver):
         self._check_alive()
         subprocess.run(["xdotool", "keydown", keysym, "sleep", str(seconds), "keyup", keysym], check=True)
         time.sleep(0.2)
+
+    def release_key_elsewhere(self, keysym):
+        self._check_alive()
+        subprocess.run(["xdotool", "keydown", keysym], check=True)
+        release_key_in_another_window(keysym, os.environ)
+        _poll("the main window to be active again", lambda: True if self._active(self.main) else None, 5)
 
     def _close_button_of(self, xw):
         o = xw.outer()

@@ -266,6 +266,21 @@ def held_key_in_a_box_answers_only_that_box(ctx):
         check_eq(drv.list_box().lines, lines, "lines after holding %s" % key)
 
 
+@scenario("keyboard")
+def key_released_in_another_window_is_pressed_again(ctx):
+    """Return goes down on the list (where it does nothing) and comes up
+    while another window has the focus; back in the window, the next press
+    of Return on the button is a new press, not a repeat."""
+    drv = ctx.start()
+    drv.release_key_elsewhere("Return")
+    check(drv.no_box(0.3), "Enter on the list started an identification")
+    ctx.wait_focus(drv, "list", "focus after the focus came back")
+    drv.key("Tab")
+    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    run_once(drv, ["enter", "enter"], [Q1, Q4], start="Return")
+    check_eq(drv.list_box().lines, [R3], "lines after Enter on the button")
+
+
 @scenario("list")
 def list_lines_and_selection(ctx):
     drv = ctx.start()

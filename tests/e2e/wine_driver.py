@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import time
 
+from desktop import release_key_in_another_window
 from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
 
 # Window styles read from GetWindowLongW.
@@ -379,6 +380,12 @@ class WineDriver(Driver):
 
     def hold_key(self, keysym, seconds):
         self._x("keydown", keysym, "sleep", seconds, "keyup", keysym)
+        self._settle()
+
+    def release_key_elsewhere(self, keysym):
+        self._x("keydown", keysym)
+        self._settle()
+        release_key_in_another_window(keysym, self.display_env)
         self._settle()
 
     def _x_window(self, title, client):
