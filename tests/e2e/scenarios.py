@@ -234,6 +234,7 @@ def held_key_on_the_button_presses_it_once(ctx):
         drv.hold_key(key, HOLD)
         check_eq(drv.list_box().lines, lines, "lines after holding %s on the button" % key)
         check_box(drv, Q1)
+        ctx.shot(drv, "after-holding-%s" % key.lower())
         for how, q in (("escape", Q1), ("escape", Q2)):
             check_box(drv, q)
             drv.answer(how)
