@@ -46,20 +46,23 @@ def release_key_in_another_window(keysym, env):
     keyboard focus (an xmessage box, which openbox focuses as it maps it),
     then closes that window; openbox gives the focus back to the window
     that had it before."""
-    def run(*argv):
-        return subprocess.run(list(argv), env=env, check=True, capture_output=True, text=True).stdout.strip()
-    had = run("xdotool", "getwindowfocus")
+    def focus():
+        # Nothing while the focus is on no window (between two windows).
+        r = subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True, text=True)
+        return r.stdout.strip() if r.returncode == 0 else None
+    _wait_for("a window with the keyboard focus", lambda: focus() is not None, 10)
+    had = focus()
     other = subprocess.Popen(["xmessage", "-name", "elsewhere", "elsewhere"], env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         _wait_for("another window to take the focus",
-                  lambda: run("xdotool", "getwindowfocus") != had and other.poll() is None, 10)
-        run("xdotool", "keyup", keysym)
+                  lambda: focus() not in (None, had) and other.poll() is None, 10)
+        subprocess.run(["xdotool", "keyup", keysym], env=env, check=True)
         time.sleep(0.2)
     finally:
         other.terminate()
         other.wait(5)
-    _wait_for("the focus to come back", lambda: run("xdotool", "getwindowfocus") == had, 10)
+    _wait_for("the focus to come back", lambda: focus() == had, 10)
 
 
 class Desktop:
