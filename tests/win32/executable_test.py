@@ -1,87 +1,23 @@
 #!/usr/bin/env python3
 """Reads the Windows executable as a file: it must need no DLL but Windows'
-own, and carry its three resources: the icon group MAINICON, the manifest
-and the window description TFORM1.
+own, and carry its resources: the icon group MAINICON, the manifest, the
+window description TFORM1 and the version that its Properties show.
 
-usage: executable_test.py PROGRAM.exe TFORM1.bin
+usage: executable_test.py PROGRAM.exe TFORM1.bin VERSION
 """
 import struct
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
-EXE = FORM_STREAM = None
+from pe import RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_RCDATA, RT_VERSION, PortableExecutable
 
-RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_MANIFEST = 3, 10, 14, 24
+EXE = FORM_STREAM = VERSION = None
+
 WINDOWS_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll",
                 "shell32.dll", "ole32.dll", "oleaut32.dll", "uxtheme.dll", "comdlg32.dll", "ntdll.dll"}
 ASM1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM3 = "{urn:schemas-microsoft-com:asm.v3}"
-
-
-class PortableExecutable:
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise ValueError("no MZ header")
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
-        optional = pe + 24
-        self.magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
-        count = struct.unpack_from("<I", data, optional + 92)[0]
-        self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(count)]
-        self.sections = []
-        for i in range(sections):
-            name, vsize, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode(), rva, max(vsize, raw_size), raw, raw_size))
-
-    def offset(self, rva):
-        for _, start, size, raw, _ in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"RVA {rva:#x} is in no section")
-
-    def c_string(self, rva):
-        at = self.offset(rva)
-        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
-
-    def imported_dlls(self):
-        rva, _ = self.directories[1]
-        names = []
-        at = self.offset(rva)
-        while True:
-            lookup, _, _, name, thunk = struct.unpack_from("<IIIII", self.data, at)
-            if lookup == 0 and name == 0 and thunk == 0:
-                return names
-            names.append(self.c_string(name))
-            at += 20
-
-    def resources(self):
-        """{(type, name): (language, bytes)}; names are ints or upper-case text."""
-        base_rva, _ = self.directories[2]
-        base = self.offset(base_rva)
-
-        def entries(at):
-            named, numbered = struct.unpack_from("<HH", self.data, base + at + 12)
-            for i in range(named + numbered):
-                name, target = struct.unpack_from("<II", self.data, base + at + 16 + 8 * i)
-                if name & 0x80000000:
-                    length = struct.unpack_from("<H", self.data, base + (name & 0x7FFFFFFF))[0]
-                    start = base + (name & 0x7FFFFFFF) + 2
-                    name = self.data[start:start + 2 * length].decode("utf-16-le")
-                yield name, target
-
-        found = {}
-        for kind, kinds in entries(0):
-            for name, names in entries(kinds & 0x7FFFFFFF):
-                for language, leaf in entries(names & 0x7FFFFFFF):
-                    rva, size, _, _ = struct.unpack_from("<IIII", self.data, base + leaf)
-                    at = self.offset(rva)
-                    found[(kind, name)] = (language, self.data[at:at + size])
-        return found
 
 
 def setUpModule():
@@ -180,11 +116,28 @@ class WindowDescription(unittest.TestCase):
         self.assertEqual(stored, expected)
 
 
+class Version(unittest.TestCase):
+    def test_properties_show_the_projects_version_in_russian(self):
+        info = PE.version()
+        numbers = tuple(int(n) for n in VERSION.split(".")) + (0,)
+        self.assertEqual((info["file"], info["product"]), (numbers, numbers))
+        self.assertEqual(info["translations"], [(0x0419, 1200)], "Russian, Unicode")
+        self.assertEqual(list(info["strings"]), ["041904B0"])
+        strings = info["strings"]["041904B0"]
+        self.assertEqual({k: strings.get(k) for k in ("FileVersion", "ProductVersion", "OriginalFilename",
+                                                       "InternalName", "ProductName", "LegalCopyright")},
+                         {"FileVersion": VERSION, "ProductVersion": VERSION, "OriginalFilename": "fibreid.exe",
+                          "InternalName": "fibreid", "ProductName": "fibreid",
+                          "LegalCopyright": "Copyright (c) 2026 The fibreid developers"})
+        self.assertRegex(strings.get("FileDescription", ""), "^[А-Яа-я ]+$", "a Russian description")
+        self.assertEqual(RESOURCES[(RT_VERSION, 1)][0], 0x0419, "resource language")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.stderr.write(__doc__)
         sys.exit(2)
-    EXE, FORM_STREAM = sys.argv[1], sys.argv[2]
+    EXE, FORM_STREAM, VERSION = sys.argv[1:4]
     with open(EXE, "rb") as f:
         exe = PortableExecutable(f.read())
     print(f"{EXE}: {len(exe.data)} bytes")
