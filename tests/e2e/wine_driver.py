@@ -15,6 +15,7 @@ build tree (tests/win32/driver/driver.exe)."""
 import atexit
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -117,13 +118,66 @@ class _Wine:
         if b"ready" not in ready:
             raise AssertionError("wine: driver.exe did not start (%r)" % ready)
 
-    def state(self):
-        self.serve.stdin.write(b"state\n")
+    def ask(self, command):
+        self.serve.stdin.write(command.encode() + b"\n")
         self.serve.stdin.flush()
         line = self.serve.stdout.readline()
         if not line:
             raise AssertionError("wine: driver.exe ended")
         return json.loads(line.decode("utf-8"))
+
+    def state(self):
+        return self.ask("state")
+
+    # The prefix as installers and their tests see it.
+
+    def run(self, argv, timeout=120):
+        """Runs a Windows program (or wine's own, e.g. msiexec) in the
+        prefix to its end; returns its exit code."""
+        r = subprocess.run(["wine"] + list(argv), env=self.env, cwd=self.root, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=timeout)
+        return r.returncode
+
+    def folders(self, *names):
+        """Windows' environment variables for folders, e.g. LOCALAPPDATA,
+        as the prefix sets them: {name: r"C:\\..."}."""
+        out = subprocess.run(["wine", "cmd", "/c", "echo " + "^|".join("%%%s%%" % n for n in names)],
+                             env=self.env, cwd=self.root, capture_output=True, timeout=60).stdout
+        values = out.decode("utf-8", errors="replace").strip().split("|")
+        if len(values) != len(names) or any("%" in v for v in values):
+            raise AssertionError("wine: no folders %r in %r" % (names, values))
+        return dict(zip(names, values))
+
+    def unix_path(self, windows_path):
+        """Where a Windows path is on this machine: drive letters are links
+        in the prefix's dosdevices folder."""
+        drive, _, rest = windows_path.partition("\\")
+        return os.path.join(self.prefix, "dosdevices", drive.lower(), *[p for p in rest.split("\\") if p])
+
+    def windows_path(self, unix_path):
+        """The name a Windows program knows a file of this machine by: drive
+        Z: is the root."""
+        return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+    def registry(self, key):
+        """The values under a registry key and its subkeys, read with reg.exe
+        as an administrator would: {subkey: {name: value}} (numbers for
+        REG_DWORD), or None when the key does not exist."""
+        r = subprocess.run(["wine", "reg", "query", key, "/s"], env=self.env, cwd=self.root,
+                           capture_output=True, timeout=60)
+        if r.returncode != 0:
+            return None
+        found, current = {}, None
+        for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+            line = line.rstrip("\r")
+            m = re.match(r"^    (.*?)    (REG_\w+)    ?(.*)$", line)
+            if m and current is not None:
+                name, kind, value = m.groups()
+                found[current][name] = int(value, 16) if kind == "REG_DWORD" else value
+            elif line.startswith("HKEY_"):
+                current = line
+                found[current] = {}
+        return found
 
     def program_env(self, env):
         e = dict(env)
@@ -142,6 +196,38 @@ class _Wine:
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL, timeout=30)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class _Watched:
+    """A program the shell started: not a child of ours, so driver.exe holds
+    its process and reads its exit code. What the tests use of a Popen."""
+
+    def __init__(self, wine, pid):
+        self.wine = wine
+        self.pid = pid
+        self.returncode = None
+        if not wine.ask("watch %d" % pid).get("watching"):
+            raise AssertionError("wine: driver.exe cannot open process %d" % pid)
+
+    def poll(self):
+        if self.returncode is None:
+            r = self.wine.ask("exit")
+            if "error" in r:
+                raise AssertionError("wine: " + r["error"])
+            if not r["running"]:
+                self.returncode = r["code"]
+        return self.returncode
+
+    def wait(self, timeout=None):
+        end = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if end is not None and time.monotonic() > end:
+                raise subprocess.TimeoutExpired("process %d" % self.pid, timeout)
+            time.sleep(0.05)
+        return self.returncode
+
+    def kill(self):
+        self.wine.ask("kill")
 
 
 _wine = None
@@ -175,14 +261,29 @@ class WineDriver(Driver):
             raise AssertionError("wine: a Form1 window from an earlier program is still there")
         env = self.wine.program_env(env or self.desktop.program_env())
         self.display_env = env
-        self.proc = subprocess.Popen(["wine", self.program] + list(args), env=env, cwd=cwd,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = None
+        if self.program.lower().endswith(".lnk"):
+            # Opened as Explorer opens it, through ShellExecuteEx (start.exe
+            # does no more); the shell starts the program on its own, so
+            # the process is found by its window.
+            if args:
+                raise AssertionError("wine: a shortcut takes no arguments here")
+            # No pipes: the program inherits them and would hold them open.
+            r = subprocess.run(["wine", "start", "/unix", self.program], env=env, cwd=cwd,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            if r.returncode != 0:
+                raise AssertionError("wine: start could not open %s (exit %d)" % (self.program, r.returncode))
+        else:
+            self.proc = subprocess.Popen(["wine", self.program] + list(args), env=env, cwd=cwd,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def ready():
-            if self.proc.poll() is not None:
+            if self.proc is not None and self.proc.poll() is not None:
                 raise AssertionError("wine: the program ended at start with code %d" % self.proc.returncode)
             s = self.wine.state()
             m = s["main"]
+            if m and self.proc is None:
+                self.proc = _Watched(self.wine, s["pid"])
             # Shown, active (openbox has given it the X focus) and with the
             # focus inside it: from here on, keys reach it.
             if m and m["visible"] and s.get("focus") and s["focus"]["active"] == m["hwnd"] \

@@ -74,10 +74,14 @@ class PortableExecutable:
         pe = struct.unpack_from("<I", self.data, 0x3C)[0]
         return struct.unpack_from("<I", self.data, pe + 8)[0]
 
-    def icon_images(self, name):
-        """The images of an icon group, biggest first: [(side, bytes)]."""
+    def icon_images(self):
+        """The images of the icon that Explorer shows for the file, the
+        first icon group, biggest first: [(side, bytes)]."""
         found = self.resources()
-        group = found[(RT_GROUP_ICON, name)][1]
+        groups = [value for (kind, _), (_, value) in found.items() if kind == RT_GROUP_ICON]
+        if not groups:
+            raise ValueError("no icon")
+        group = groups[0]
         count = struct.unpack_from("<H", group, 4)[0]
         images = []
         for i in range(count):
@@ -108,6 +112,22 @@ class PortableExecutable:
                         info["translations"] += [struct.unpack_from("<HH", value, i)
                                                  for i in range(0, len(value), 4)]
         return info
+
+
+def ico_images(data):
+    """The images of an icon file, biggest first, as icon_images gives them."""
+    count = struct.unpack_from("<H", data, 4)[0]
+    images = []
+    for i in range(count):
+        width = data[6 + 16 * i]
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        images.append((width or 256, data[offset:offset + size]))
+    return sorted(images, key=lambda image: -image[0])
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return PortableExecutable(f.read())
 
 
 def _four(ms, ls):

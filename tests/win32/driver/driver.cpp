@@ -4,8 +4,13 @@
 // the tests do that through X, as a person would.
 //
 //   driver state [TITLE]   prints one JSON object and exits
-//   driver serve [TITLE]   answers "state" lines on stdin, one JSON line
-//                          each, until "quit" or end of input
+//   driver serve [TITLE]   answers lines on stdin, one JSON line each, until
+//                          "quit" or end of input:
+//     state                the windows, as `driver state` prints them
+//     watch PID            holds on to that process: one the tests did not
+//                          start themselves (the shell did, from a shortcut)
+//     exit                 whether the watched process runs, and its code
+//     kill                 ends the watched process, for cleaning up
 //
 // Wine starts a process in a few hundred milliseconds, so the tests keep one
 // "serve" process for a whole run instead of starting one per look.
@@ -16,6 +21,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -376,6 +382,38 @@ std::string State(const std::wstring& title) {
   return j.Text();
 }
 
+// The process being watched. Its handle keeps the exit code readable after
+// the process has ended and its id has gone.
+HANDLE watched = nullptr;
+
+std::string Watch(DWORD pid) {
+  if (watched) CloseHandle(watched);
+  watched = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+  Json j;
+  j.Begin().Key("watching").Bool(watched != nullptr).End();
+  return j.Text();
+}
+
+std::string ExitOfWatched() {
+  Json j;
+  j.Begin();
+  DWORD code = 0;
+  if (!watched || !GetExitCodeProcess(watched, &code)) {
+    j.Key("error").Str(std::string("no watched process")).End();
+    return j.Text();
+  }
+  // STILL_ACTIVE is also a code a process may end with: the wait tells.
+  bool running = WaitForSingleObject(watched, 0) == WAIT_TIMEOUT;
+  j.Key("running").Bool(running).Key("code").Int(code).End();
+  return j.Text();
+}
+
+std::string KillWatched() {
+  Json j;
+  j.Begin().Key("killed").Bool(watched && TerminateProcess(watched, 1)).End();
+  return j.Text();
+}
+
 void Print(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -405,6 +443,12 @@ int main(int argc, char** argv) {
       if (std::strcmp(line, "quit") == 0) break;
       if (std::strcmp(line, "state") == 0)
         Print(State(title));
+      else if (std::strncmp(line, "watch ", 6) == 0)
+        Print(Watch(std::strtoul(line + 6, nullptr, 10)));
+      else if (std::strcmp(line, "exit") == 0)
+        Print(ExitOfWatched());
+      else if (std::strcmp(line, "kill") == 0)
+        Print(KillWatched());
       else
         Print("{\"error\":\"unknown command\"}");
     }

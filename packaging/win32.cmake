@@ -1,0 +1,88 @@
+# The Windows program as its users get it: the portable zip, the per-user
+# installer (NSIS) and the per-machine Windows Installer package (wixl), all
+# built here on Linux from the same executable.
+find_program(FIBRE_MAKENSIS makensis REQUIRED)
+find_program(FIBRE_WIXL wixl REQUIRED)
+find_program(FIBRE_ZIP zip REQUIRED)
+
+set(here ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+set(out ${CMAKE_CURRENT_BINARY_DIR}/win32)
+set(FIBRE_WIN32_PACKAGES ${out}/dist CACHE INTERNAL "where the Windows artefacts are built")
+set(dist ${FIBRE_WIN32_PACKAGES})
+
+# Every time stamp in the artefacts, the executable's own included: the
+# given SOURCE_DATE_EPOCH, else the date of the commit being built, else (no
+# checkout) the release's date. The linker reads it for the PE header.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND date -u -d ${FIBRE_RELEASE_DATE} +%s OUTPUT_VARIABLE epoch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endif()
+set(FIBRE_SOURCE_DATE_EPOCH ${epoch} CACHE INTERNAL "")
+set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
+
+set(version ${PROJECT_VERSION})
+set(version4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+set(description "Определение текстильного волокна по простым пробам")
+
+# The portable copy; its folder is also what the installers take their files from.
+set(stage ${out}/stage)
+set(zip ${dist}/fibreid-${version}-win32.zip)
+configure_file(${here}/README.txt.in ${out}/README.txt @ONLY)
+add_custom_command(
+  OUTPUT ${zip} ${stage}/fibreid.exe ${stage}/LICENSE.txt ${stage}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:fibreid> -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DREADME=${out}/README.txt -DSTAGE=${stage} -DZIP=${zip} -DEPOCH=${epoch} -P ${here}/stage.cmake
+  DEPENDS fibreid ${here}/stage.cmake ${PROJECT_SOURCE_DIR}/LICENSE ${out}/README.txt
+  COMMENT "Packing the portable zip"
+  VERBATIM)
+
+set(setup ${dist}/fibreid-${version}-setup.exe)
+add_custom_command(
+  OUTPUT ${setup}
+  COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${version4} -DOUTFILE=${setup}
+          -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
+          -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${description}
+          ${here}/installer.nsi
+  DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
+  COMMENT "Building the installer"
+  VERBATIM)
+
+# One upgrade code for every version; the product code is derived from it
+# and the version, so that a rebuild of one version is the same product and
+# each new version a new one, which replaces the old.
+set(FIBRE_MSI_UPGRADE_CODE 74D4E6EE-F08E-433A-BA1C-82BBC1B087C3)
+function(fibre_msi msi version)
+  string(UUID product NAMESPACE ${FIBRE_MSI_UPGRADE_CODE} NAME ${version} TYPE SHA1 UPPER)
+  # wixl takes only names relative to where it runs.
+  file(RELATIVE_PATH icon ${CMAKE_BINARY_DIR} ${FIBRE_ICON})
+  file(RELATIVE_PATH exe ${CMAKE_BINARY_DIR} ${stage}/fibreid.exe)
+  file(RELATIVE_PATH license ${CMAKE_BINARY_DIR} ${stage}/LICENSE.txt)
+  add_custom_command(
+    OUTPUT ${msi}
+    COMMAND ${FIBRE_WIXL} -a x86 -D Version=${version} -D UpgradeCode=${FIBRE_MSI_UPGRADE_CODE}
+            -D ProductCode=${product} -D Publisher=${FIBRE_PUBLISHER} -D Icon=${icon}
+            -D Exe=${exe} -D License=${license} -o ${msi} ${here}/fibreid.wxs
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DEPENDS ${here}/fibreid.wxs ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
+    COMMENT "Building the Windows Installer package ${version}"
+    VERBATIM)
+endfunction()
+set(msi ${dist}/fibreid-${version}.msi)
+fibre_msi(${msi} ${version})
+set(FIBRE_WIN32_ARTEFACTS ${zip} ${setup} ${msi} CACHE INTERNAL "")
+add_custom_target(fibre_win32_packages ALL DEPENDS ${zip} ${setup} ${msi})
+
+if(BUILD_TESTING)
+  # For the upgrade test: the same package one patch version on.
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
+  set(FIBRE_MSI_NEXT ${out}/next/fibreid-${next}.msi CACHE INTERNAL "")
+  fibre_msi(${FIBRE_MSI_NEXT} ${next})
+  add_custom_target(fibre_win32_next_msi ALL DEPENDS ${FIBRE_MSI_NEXT})
+endif()

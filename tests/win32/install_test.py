@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Installs the Windows packages as their users do, in a fresh Wine prefix
+on a private desktop: the per-user installer silently (/S), and the Windows
+Installer package through msiexec /qn, then a newer one over it. Each time
+it checks the files, the Start-menu shortcut and the entry in the list of
+installed programs, starts the program through its shortcut as Explorer
+does and runs the start-up scenario against it, uninstalls silently and
+checks that nothing of the program is left.
+
+usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi --next-msi NEWER.msi
+                       --version VERSION --next-version VERSION [--screenshots DIR]
+
+driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
+"""
+import argparse
+import os
+import re
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, HERE)
+
+from desktop import Desktop  # noqa: E402
+import pe  # noqa: E402
+import run  # noqa: E402
+import scenarios  # noqa: E402
+import shortcut as lnk  # noqa: E402
+import wine_driver  # noqa: E402
+
+OPTS = DESKTOP = WINE = None
+UNINSTALL = r"HKEY_{}\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+PUBLISHER = "The fibreid developers"
+
+
+def setUpModule():
+    global DESKTOP, WINE
+    DESKTOP = Desktop().__enter__()
+    WINE = wine_driver.wine_for(DESKTOP, OPTS.setup)
+
+
+def tearDownModule():
+    DESKTOP.__exit__(None, None, None)
+
+
+def wait_for(what, done, timeout=60):
+    end = time.monotonic() + timeout
+    while not done():
+        if time.monotonic() > end:
+            raise AssertionError("timed out after %ds waiting for %s" % (timeout, what))
+        time.sleep(0.2)
+
+
+def drive_c():
+    """Every file and folder on drive C:, which wineserver's registry files
+    are not part of."""
+    root = WINE.unix_path("C:\\")
+    found = set()
+    for base, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(base, name), root))
+    return found
+
+
+def mentions(needle):
+    """Registry keys and values that name the program, in both hives."""
+    found = []
+    for hive in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
+        for key, values in WINE.registry(hive).items():
+            for name, value in [("", key)] + list(values.items()):
+                if needle in ("%s=%s" % (name, value)).lower():
+                    found.append("%s: %s=%s" % (key, name, value))
+    return found
+
+
+class Installed(unittest.TestCase):
+    def check_files(self, folder, names):
+        path = WINE.unix_path(folder)
+        self.assertTrue(os.path.isdir(path), "no folder %s" % folder)
+        self.assertEqual(sorted(os.listdir(path)), sorted(names), "files in %s" % folder)
+        exe = pe.read(os.path.join(path, "fibreid.exe")).version()
+        self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], OPTS.version)
+
+    def check_shortcut(self, shortcut, folder):
+        """The shortcut starts the installed program in its folder and shows
+        the program's icon."""
+        path = WINE.unix_path(shortcut)
+        self.assertTrue(os.path.isfile(path), "no shortcut %s" % shortcut)
+        with open(path, "rb") as f:
+            link = lnk.read(f.read())
+        exe = folder + r"\fibreid.exe"
+        self.assertEqual((link["target"].lower(), link["working_dir"].lower(), link["arguments"]),
+                         (exe.lower(), folder.lower(), ""), "what %s starts" % shortcut)
+        icon, index = link["icon"]
+        icon = icon or exe
+        with open(WINE.unix_path(icon), "rb") as f:
+            data = f.read()
+        shown = pe.ico_images(data) if icon.lower().endswith(".ico") else pe.PortableExecutable(data).icon_images()
+        self.assertEqual((shown, index), (pe.read(WINE.unix_path(exe)).icon_images(), 0), "the shortcut's icon")
+
+    def start_through(self, shortcut, name):
+        """The start-up scenario against the program the shortcut starts,
+        then a close that ends it with code 0."""
+        ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots, name)
+        try:
+            scenarios.start_up_state(ctx)
+            drv = ctx.drivers[-1]
+            drv.close_main()
+            self.assertEqual(drv.wait_exit(), 0, "exit code of the program started from its shortcut")
+        finally:
+            ctx.cleanup()
+
+    def check_gone(self, before, paths, system_owned):
+        """Nothing of the program is left: on drive C: only what is new and
+        not the program's own (system_owned: patterns of paths relative to
+        C:), nothing at `paths`, nothing in the registry."""
+        left = [p for p in sorted(drive_c() - before) if not any(re.fullmatch(r, p) for r in system_owned)]
+        self.assertEqual(left, [], "left on drive C:")
+        self.assertEqual([p for p in paths if os.path.exists(WINE.unix_path(p))], [])
+        self.assertEqual(mentions("fibreid"), [], "left in the registry")
+
+    def test_per_user_installer(self):
+        f = WINE.folders("LOCALAPPDATA", "APPDATA", "TEMP")
+        folder = f["LOCALAPPDATA"] + r"\Programs\fibreid"
+        shortcut = f["APPDATA"] + r"\Microsoft\Windows\Start Menu\Programs\fibreid.lnk"
+        key = UNINSTALL.format("CURRENT_USER") + r"\fibreid"
+        before = drive_c()
+
+        self.assertEqual(WINE.run([OPTS.setup, "/S"]), 0, "exit code of the silent install")
+        self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"])
+        self.check_shortcut(shortcut, folder)
+        uninstaller = pe.read(WINE.unix_path(folder + r"\uninstall.exe"))
+        program = pe.read(WINE.unix_path(folder + r"\fibreid.exe"))
+        self.assertEqual(uninstaller.icon_images(), program.icon_images(), "uninstaller's icon")
+        self.assertEqual(uninstaller.version()["product"], program.version()["product"], "uninstaller's version")
+
+        entry = (WINE.registry(key) or {}).get(key)
+        self.assertIsNotNone(entry, "no key %s" % key)
+        exe, uninstall = folder + r"\fibreid.exe", folder + r"\uninstall.exe"
+        self.assertEqual({k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "DisplayIcon", "Publisher",
+                                                     "UninstallString", "QuietUninstallString", "NoModify",
+                                                     "NoRepair")},
+                         {"DisplayName": "fibreid", "DisplayVersion": OPTS.version, "DisplayIcon": exe + ",0",
+                          "Publisher": PUBLISHER, "UninstallString": '"%s"' % uninstall,
+                          "QuietUninstallString": '"%s" /S' % uninstall, "NoModify": 1, "NoRepair": 1})
+        size = sum(os.path.getsize(os.path.join(WINE.unix_path(folder), n))
+                   for n in os.listdir(WINE.unix_path(folder)))
+        self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, "EstimatedSize in KB")
+
+        self.start_through(shortcut, "nsis")
+
+        # As Settings runs it: the quiet command line of the entry. The
+        # uninstaller copies itself away and returns at once, so the test
+        # waits for its work to be done.
+        self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
+        wait_for("the uninstaller", lambda: WINE.registry(key) is None
+                 and not os.path.exists(WINE.unix_path(folder)))
+        # Left by design: the user's Programs folder, which every per-user
+        # program shares, and the uninstaller's copy of itself in the
+        # temporary folder (a running program cannot delete itself; NSIS
+        # has it deleted at the next restart, where Windows allows that).
+        c = WINE.unix_path("C:\\")
+        programs = re.escape(os.path.relpath(WINE.unix_path(f["LOCALAPPDATA"] + r"\Programs"), c))
+        temp = re.escape(os.path.relpath(WINE.unix_path(f["TEMP"]), c))
+        self.check_gone(before, [folder, shortcut], [programs, temp + r"/~nsu\d+\.tmp(/Un\.exe)?"])
+
+    def test_per_machine_package(self):
+        folder = WINE.folders("ProgramFiles")["ProgramFiles"] + r"\fibreid"
+        log = os.path.join(DESKTOP.new_dir("msi"), "install.log")
+        before = drive_c()
+
+        def install(msi):
+            return WINE.run(["msiexec", "/i", WINE.windows_path(msi), "/qn", "/l*v", WINE.windows_path(log)])
+
+        def entries():
+            found = WINE.registry(UNINSTALL.format("LOCAL_MACHINE")) or {}
+            return [v for v in found.values() if v.get("DisplayName") == "fibreid"]
+
+        self.assertEqual(install(OPTS.msi), 0, "exit code of msiexec /i /qn")
+        properties = {}
+        for line in open(log, "rb").read().decode("utf-8", errors="replace").splitlines():
+            name, eq, value = line.partition(" = ")
+            if eq and name.startswith("Property(S): "):
+                properties[name[len("Property(S): "):]] = value
+        self.assertEqual(properties.get("ALLUSERS"), "1", "a per-machine install")
+        # Windows Installer puts a per-machine shortcut into the common Start
+        # menu; Wine's resolves ProgramMenuFolder to the user's one even
+        # then. Where it was put is what the log says.
+        shortcut = properties["ProgramMenuFolder"].rstrip("\\") + r"\fibreid.lnk"
+        self.check_files(folder, ["fibreid.exe", "LICENSE.txt"])
+        self.check_shortcut(shortcut, folder)
+        [entry] = entries()
+        self.assertEqual({k: entry.get(k) for k in ("DisplayVersion", "Publisher", "NoModify", "NoRepair")},
+                         {"DisplayVersion": OPTS.version, "Publisher": PUBLISHER, "NoModify": 1, "NoRepair": 1})
+
+        self.start_through(shortcut, "msi")
+
+        # The newer package replaces this one in place: one entry, the new
+        # version, the same files.
+        self.assertEqual(install(OPTS.next_msi), 0, "exit code of the upgrade")
+        self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
+        self.assertEqual(sorted(os.listdir(WINE.unix_path(folder))), ["LICENSE.txt", "fibreid.exe"])
+        self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
+
+        self.assertEqual(WINE.run(["msiexec", "/x", WINE.windows_path(OPTS.next_msi), "/qn"]), 0,
+                         "exit code of msiexec /x /qn")
+        self.assertEqual(entries(), [])
+        # Windows Installer's own cache folder, made by its first run.
+        self.check_gone(before, [folder, shortcut], ["windows/Installer"])
+
+
+if __name__ == "__main__":
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("--setup", "--msi", "--next-msi", "--version", "--next-version"):
+        ap.add_argument(name, required=True)
+    ap.add_argument("--screenshots")
+    OPTS, rest = ap.parse_known_args()
+    for name in ("setup", "msi", "next_msi"):
+        setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
+    unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
