@@ -53,23 +53,24 @@ add_custom_command(
   COMMENT "Building the installer"
   VERBATIM)
 
-# One upgrade code for every version; the product code is derived from it
-# and the version, so that a rebuild of one version is the same product and
-# each new version a new one, which replaces the old.
+# One upgrade code for every version, and a product code derived from it and
+# the version (packaging/win32/msi.cmake): a rebuild of one version is the
+# same product, and each new version a new one, which replaces the old.
 set(FIBRE_MSI_UPGRADE_CODE 74D4E6EE-F08E-433A-BA1C-82BBC1B087C3)
+find_program(FIBRE_FAKETIME faketime REQUIRED)
+find_program(FIBRE_MSIBUILD msibuild REQUIRED)
 function(fibre_msi msi version)
-  string(UUID product NAMESPACE ${FIBRE_MSI_UPGRADE_CODE} NAME ${version} TYPE SHA1 UPPER)
   # wixl takes only names relative to where it runs.
   file(RELATIVE_PATH icon ${CMAKE_BINARY_DIR} ${FIBRE_ICON})
   file(RELATIVE_PATH exe ${CMAKE_BINARY_DIR} ${stage}/fibreid.exe)
   file(RELATIVE_PATH license ${CMAKE_BINARY_DIR} ${stage}/LICENSE.txt)
   add_custom_command(
     OUTPUT ${msi}
-    COMMAND ${FIBRE_WIXL} -a x86 -D Version=${version} -D UpgradeCode=${FIBRE_MSI_UPGRADE_CODE}
-            -D ProductCode=${product} -D Publisher=${FIBRE_PUBLISHER} -D Icon=${icon}
-            -D Exe=${exe} -D License=${license} -o ${msi} ${here}/fibreid.wxs
+    COMMAND ${CMAKE_COMMAND} -DWIXL=${FIBRE_WIXL} -DMSIBUILD=${FIBRE_MSIBUILD} -DFAKETIME=${FIBRE_FAKETIME} -DWXS=${here}/fibreid.wxs -DMSI=${msi} -DEPOCH=${epoch}
+            -DVERSION=${version} -DUPGRADE_CODE=${FIBRE_MSI_UPGRADE_CODE} -DPUBLISHER=${FIBRE_PUBLISHER}
+            -DICON=${icon} -DEXE=${exe} -DLICENSE=${license} -P ${here}/msi.cmake
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${here}/fibreid.wxs ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
+    DEPENDS ${here}/fibreid.wxs ${here}/msi.cmake ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
     COMMENT "Building the Windows Installer package ${version}"
     VERBATIM)
 endfunction()
