@@ -7,8 +7,7 @@ find_program(FIBRE_ZIP zip REQUIRED)
 
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/win32)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/win32)
-set(FIBRE_WIN32_PACKAGES ${out}/dist CACHE INTERNAL "where the Windows artefacts are built")
-set(dist ${FIBRE_WIN32_PACKAGES})
+set(dist ${out}/dist)
 
 # Every time stamp in the artefacts, the executable's own included: the
 # given SOURCE_DATE_EPOCH, else the date of the commit being built, else (no
@@ -23,7 +22,6 @@ else()
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endif()
-set(FIBRE_SOURCE_DATE_EPOCH ${epoch} CACHE INTERNAL "")
 set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
 
 set(version ${PROJECT_VERSION})
@@ -37,7 +35,8 @@ configure_file(${here}/README.txt.in ${out}/README.txt @ONLY)
 add_custom_command(
   OUTPUT ${zip} ${stage}/fibreid.exe ${stage}/LICENSE.txt ${stage}/README.txt
   COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:fibreid> -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
-          -DREADME=${out}/README.txt -DSTAGE=${stage} -DZIP=${zip} -DEPOCH=${epoch} -P ${here}/stage.cmake
+          -DREADME=${out}/README.txt -DSTAGE=${stage} -DZIP=${zip} -DZIP_TOOL=${FIBRE_ZIP} -DEPOCH=${epoch}
+          -P ${here}/stage.cmake
   DEPENDS fibreid ${here}/stage.cmake ${PROJECT_SOURCE_DIR}/LICENSE ${out}/README.txt
   COMMENT "Packing the portable zip"
   VERBATIM)
@@ -66,8 +65,9 @@ function(fibre_msi msi version)
   file(RELATIVE_PATH license ${CMAKE_BINARY_DIR} ${stage}/LICENSE.txt)
   add_custom_command(
     OUTPUT ${msi}
-    COMMAND ${CMAKE_COMMAND} -DWIXL=${FIBRE_WIXL} -DMSIBUILD=${FIBRE_MSIBUILD} -DFAKETIME=${FIBRE_FAKETIME} -DWXS=${here}/fibreid.wxs -DMSI=${msi} -DEPOCH=${epoch}
-            -DVERSION=${version} -DUPGRADE_CODE=${FIBRE_MSI_UPGRADE_CODE} -DPUBLISHER=${FIBRE_PUBLISHER}
+    COMMAND ${CMAKE_COMMAND} -DWIXL=${FIBRE_WIXL} -DMSIBUILD=${FIBRE_MSIBUILD} -DFAKETIME=${FIBRE_FAKETIME}
+            -DWXS=${here}/fibreid.wxs -DMSI=${msi} -DEPOCH=${epoch} -DVERSION=${version}
+            -DUPGRADE_CODE=${FIBRE_MSI_UPGRADE_CODE} -DPUBLISHER=${FIBRE_PUBLISHER}
             -DICON=${icon} -DEXE=${exe} -DLICENSE=${license} -P ${here}/msi.cmake
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS ${here}/fibreid.wxs ${here}/msi.cmake ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
@@ -76,14 +76,32 @@ function(fibre_msi msi version)
 endfunction()
 set(msi ${dist}/fibreid-${version}.msi)
 fibre_msi(${msi} ${version})
-set(FIBRE_WIN32_ARTEFACTS ${zip} ${setup} ${msi} CACHE INTERNAL "")
 add_custom_target(fibre_win32_packages ALL DEPENDS ${zip} ${setup} ${msi})
 
 if(BUILD_TESTING)
-  # For the upgrade test: the same package one patch version on.
+  # The artefacts read as files, then installed, started and uninstalled
+  # under Wine, each kind in a fresh prefix of its own on a private desktop.
+  # The MSI's test also upgrades it to the same package one patch version
+  # on.
+  add_test(NAME win32_packages
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
+                   --exe $<TARGET_FILE:fibreid> --dist ${dist} --license ${PROJECT_SOURCE_DIR}/LICENSE
+                   --version ${version} --epoch ${epoch})
   math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
   set(next ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
-  set(FIBRE_MSI_NEXT ${out}/next/fibreid-${next}.msi CACHE INTERNAL "")
-  fibre_msi(${FIBRE_MSI_NEXT} ${next})
-  add_custom_target(fibre_win32_next_msi ALL DEPENDS ${FIBRE_MSI_NEXT})
+  fibre_msi(${out}/next/fibreid-${next}.msi ${next})
+  add_custom_target(fibre_win32_next_msi ALL DEPENDS ${out}/next/fibreid-${next}.msi)
+  set(names installer msi)
+  set(cases test_per_user_installer test_per_machine_package)
+  foreach(name case IN ZIP_LISTS names cases)
+    add_test(NAME e2e_wine_${name}
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/win32/install_test.py
+                     --setup ${setup} --msi ${msi} --next-msi ${out}/next/fibreid-${next}.msi
+                     --version ${version} --next-version ${next}
+                     --screenshots ${CMAKE_BINARY_DIR}/e2e-screenshots Installed.${case})
+  endforeach()
+  set_tests_properties(e2e_wine_installer e2e_wine_msi PROPERTIES
+      ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>"
+      TIMEOUT 300
+      ENVIRONMENT_MODIFICATION "WINEPREFIX=unset:;WINESERVER=unset:;WINEDEBUG=unset:")
 endif()

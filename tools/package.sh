@@ -35,7 +35,11 @@ for platform in ${*:-linux windows}; do
       cp "$build"/packages/fibreid_*.deb "$dist/"
       ;;
     windows)
-      # The Windows artefacts: built in build/release-windows, copied to dist/.
+      # The zip, the installer and the MSI, built beside the program.
+      build=build/release-windows
+      cmake --preset windows -B "$build" -DBUILD_TESTING=OFF
+      cmake --build "$build" --target fibre_win32_packages
+      cp "$build"/packaging/win32/dist/* "$dist/"
       ;;
     *)
       echo "package.sh: no platform '$platform' (linux, windows)" >&2

@@ -6,7 +6,9 @@
 # valgrind, and a minute of fuzzing of the window-description reader. The
 # Linux build's tests also make the release artefacts, check them, install
 # the .deb and start it through its desktop entry, and build them all twice
-# to compare. Last, the web build's page in headless Chromium.
+# to compare. The Windows build's tests read the zip, the installer and the
+# MSI, and install, start and uninstall the latter two under Wine. Last, the
+# web build's page in headless Chromium.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

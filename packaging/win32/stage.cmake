@@ -3,7 +3,7 @@
 # time the given one (zip keeps local time: TZ is UTC for it), no owner ids
 # (-X) and no folder entries (-D).
 #
-#   cmake -DEXE=... -DLICENSE=... -DREADME=... -DSTAGE=dir -DZIP=out.zip -DEPOCH=N -P stage.cmake
+#   cmake -DEXE= -DLICENSE= -DREADME= -DSTAGE=dir -DZIP=out.zip -DZIP_TOOL=zip -DEPOCH=N -P stage.cmake
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY_FILE ${EXE} ${STAGE}/fibreid.exe)
@@ -24,5 +24,5 @@ foreach(f ${files})
   execute_process(COMMAND touch -d @${EPOCH} ${STAGE}/${f} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE ${ZIP})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -q -X -D -9 ${ZIP} ${files}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_TOOL} -q -X -D -9 ${ZIP} ${files}
                 WORKING_DIRECTORY ${STAGE} COMMAND_ERROR_IS_FATAL ANY)

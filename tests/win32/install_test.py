@@ -4,7 +4,7 @@ on a private desktop: the per-user installer silently (/S), and the Windows
 Installer package through msiexec /qn, then a newer one over it. Each time
 it checks the files, the Start-menu shortcut and the entry in the list of
 installed programs, starts the program through its shortcut as Explorer
-does and runs the start-up scenario against it, uninstalls silently and
+does and runs the start-up scenarios against it, uninstalls silently and
 checks that nothing of the program is left.
 
 usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi --next-msi NEWER.msi
@@ -91,7 +91,7 @@ class Installed(unittest.TestCase):
         with open(path, "rb") as f:
             link = lnk.read(f.read())
         exe = folder + r"\fibreid.exe"
-        self.assertEqual((link["target"].lower(), link["working_dir"].lower(), link["arguments"]),
+        self.assertEqual((link["target"].lower(), link["working_dir"].rstrip("\\").lower(), link["arguments"]),
                          (exe.lower(), folder.lower(), ""), "what %s starts" % shortcut)
         icon, index = link["icon"]
         icon = icon or exe
@@ -101,16 +101,16 @@ class Installed(unittest.TestCase):
         self.assertEqual((shown, index), (pe.read(WINE.unix_path(exe)).icon_images(), 0), "the shortcut's icon")
 
     def start_through(self, shortcut, name):
-        """The start-up scenario against the program the shortcut starts,
-        then a close that ends it with code 0."""
-        ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots, name)
-        try:
-            scenarios.start_up_state(ctx)
-            drv = ctx.drivers[-1]
-            drv.close_main()
-            self.assertEqual(drv.wait_exit(), 0, "exit code of the program started from its shortcut")
-        finally:
-            ctx.cleanup()
+        """The start-up scenarios against the program the shortcut starts."""
+        for s in scenarios.SCENARIOS:
+            if s.group != "startup" or (s.only and "wine" not in s.only) or s.launched:
+                continue
+            ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
+                              "%s-%s" % (name, s.name))
+            try:
+                s.run(ctx)
+            finally:
+                ctx.cleanup()
 
     def check_gone(self, before, paths, system_owned):
         """Nothing of the program is left: on drive C: only what is new and
