@@ -2,6 +2,7 @@
 # Builds the release artefacts of the current commit into dist/:
 #   linux     fibreid_VERSION_amd64.deb, the GTK program for Debian and its kin
 #   windows   the zip, the installer and the MSI of the Windows program
+#   web       fibreid_VERSION_web.zip, the static site of the web build
 # `sh tools/package.sh` builds them all, `sh tools/package.sh linux` one
 # platform's. Every time stamp in them is the commit's date (or the
 # SOURCE_DATE_EPOCH given), so two builds of one commit give the same bytes.
@@ -23,7 +24,7 @@ dist="$root/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 
-for platform in ${*:-linux windows}; do
+for platform in ${*:-linux windows web}; do
   case $platform in
     linux)
       # CPack packs what `cmake --install` puts under /usr.
@@ -41,8 +42,29 @@ for platform in ${*:-linux windows}; do
       cmake --build "$build" --target fibre_win32_packages
       cp "$build"/packaging/win32/dist/* "$dist/"
       ;;
+    web)
+      # The page, its loader and the module, at the top of the zip, to be
+      # unpacked into any static web server's folder.
+      build=build/release-web
+      cmake --preset web -B "$build" -DBUILD_TESTING=OFF
+      cmake --build "$build"
+      version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+      # Every member with the commit's time (in UTC) and mode 644, and no
+      # other time stamps (zip tools add the files' access times).
+      (cd "$build/site" && python3 -c '
+import sys, time, zipfile
+out, stamp, names = sys.argv[1], time.gmtime(int(sys.argv[2]))[:6], sys.argv[3:]
+with zipfile.ZipFile(out, "w") as z:
+    for name in names:
+        info = zipfile.ZipInfo(name, stamp)
+        info.external_attr = 0o100644 << 16
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(name, "rb") as f:
+            z.writestr(info, f.read(), compresslevel=9)
+' "$dist/fibreid_${version}_web.zip" "$SOURCE_DATE_EPOCH" index.html fibreid.js fibreid.wasm)
+      ;;
     *)
-      echo "package.sh: no platform '$platform' (linux, windows)" >&2
+      echo "package.sh: no platform '$platform' (linux, windows, web)" >&2
       exit 2
       ;;
   esac
