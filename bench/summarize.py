@@ -1,9 +1,10 @@
 """Medians of the benchmark's runs and the program-to-baseline ratios.
 
-    summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL
+    summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL [GOAL]
 
 RESULTS holds one line per run, "LABEL key=value ...", as firstpaint prints
-them (or "LABEL failed")."""
+them (or "LABEL failed"); the rows shown are the keys the runs have. GOAL is
+the highest ratio that meets the goal (default 1.10)."""
 
 import statistics
 import sys
@@ -15,12 +16,16 @@ ROWS = [
     ("map_ms", "window mapped, ms"),
     ("maxrss_kb", "peak RSS, KiB (wait4 ru_maxrss)"),
     ("hwm_kb", "peak RSS, KiB (VmHWM before close)"),
+    ("load_ms", "load event, ms"),
+    ("rss_kb", "renderer RSS, KiB (idle, panel shown)"),
+    ("heap_kb", "JavaScript heap in use, KiB"),
 ]
 GOALS = {"paint_ms", "maxrss_kb"}
 
 
 def main():
     path, program, baseline = sys.argv[1:4]
+    goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
     runs = {program: [], baseline: []}
     failed = {program: 0, baseline: 0}
     floor = []
@@ -33,7 +38,8 @@ def main():
             continue
         values = dict(kv.split("=", 1) for kv in rest.split())
         runs[label].append({k: float(v) for k, v in values.items()})
-        floor.append(float(values["floor_kb"]))
+        if "floor_kb" in values:
+            floor.append(float(values["floor_kb"]))
     if not runs[program] or not runs[baseline]:
         print("no successful runs to compare")
         return 1
@@ -42,6 +48,8 @@ def main():
     print(f"{'':38}{program:>22}{baseline:>22}{'ratio':>8}")
     over = False
     for key, title in ROWS:
+        if key not in runs[program][0]:
+            continue
         cells = []
         medians = []
         for label in (program, baseline):
@@ -52,11 +60,12 @@ def main():
         ratio = medians[0] / medians[1] if medians[1] else float("nan")
         mark = ""
         if key in GOALS:
-            mark = "  ok" if ratio <= GOAL else f"  over the {GOAL:.2f} goal"
-            over = over or ratio > GOAL
+            mark = "  ok" if ratio <= goal else f"  over the {goal:.2f} goal"
+            over = over or ratio > goal
         print(f"{title:38}{cells[0]:>22}{cells[1]:>22}{ratio:8.3f}{mark}")
-    print(f"(the timer's own VmHWM when it starts a run, which ru_maxrss never"
-          f" goes below: {max(floor):.0f} KiB)")
+    if floor:
+        print(f"(the timer's own VmHWM when it starts a run, which ru_maxrss never"
+              f" goes below: {max(floor):.0f} KiB)")
     return 0 if not any(failed.values()) else 1
 
 

@@ -54,16 +54,19 @@ EM_JS(void, web_form_caption, (int element, const char* text), {
   if (panel === document.querySelector("section.form")) document.title = caption;
 });
 
+// Once the page is idle: the panel's first paint need not wait for it.
 EM_JS(void, web_form_icon, (const unsigned char* png, int size), {
-  let binary = "";
-  for (let i = 0; i < size; ++i) binary += String.fromCharCode(HEAPU8[png + i]);
-  let link = document.querySelector("link[rel~=icon]");
-  if (!link) {
-    link = document.createElement("link");
-    link.rel = "icon";
-    document.head.append(link);
-  }
-  link.href = "data:image/png;base64," + btoa(binary);
+  (self.requestIdleCallback || setTimeout)(() => {
+    let binary = "";
+    for (let i = 0; i < size; ++i) binary += String.fromCharCode(HEAPU8[png + i]);
+    let link = document.querySelector("link[rel~=icon]");
+    if (!link) {
+      link = document.createElement("link");
+      link.rel = "icon";
+      document.head.append(link);
+    }
+    link.href = "data:image/png;base64," + btoa(binary);
+  });
 });
 
 EM_JS(void, web_form_show, (int element, const int* tabs, int count), {

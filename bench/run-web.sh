@@ -1,0 +1,17 @@
+#!/bin/bash
+# Time from navigation to the panel's first paint and the page's memory, for
+# the program's page in headless Chromium against a bare HTML page with the
+# same panel, list and button (no WebAssembly), alternating in one run.
+#
+#   bench/run-web.sh [N]      N measured runs of each (default 21)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+n=${1:-21}
+cd "$root"
+cmake --preset web >/dev/null
+cmake --build --preset web --target fibreid >/dev/null
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+echo "$(chromium --version 2>/dev/null), $(nproc) cores; $n runs of each after one warm-up, each in a new browser"
+python3 "$root/bench/web/firstpaint.py" "$root/build/web/site" "$n" "$results"
+python3 "$root/bench/summarize.py" "$results" fibreid baseline 1.5

@@ -1,0 +1,125 @@
+"""Time from navigation to the first paint of the panel, and the page's
+memory, for the program's page and a bare page with the same panel, list and
+button, alternating in one run. Each run is a new headless Chromium with an
+empty profile (a first visit: nothing cached), over the DevTools protocol.
+
+    firstpaint.py SITE_DIR N RESULTS
+
+Writes one line per run to RESULTS, "LABEL key=value ...", as summarize.py
+reads them:
+  paint_ms   navigation start to the first contentful paint (the panel
+             appears whole: the page shows nothing before it)
+  load_ms    navigation start to the load event
+  rss_kb     resident memory of the page's renderer process once it shows
+             the panel and has been idle for half a second
+  heap_kb    the JavaScript heap in use at that moment"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+
+from devtools import Browser, Site  # noqa: E402
+
+
+def _parent(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return int(re.search(r"PPid:\s+(\d+)", f.read()).group(1))
+    except OSError:
+        return 0
+
+
+def _page_rss(browser_pid):
+    """Resident memory, in KiB, of the newest renderer process under the
+    browser (forked by its zygote) that draws pages, not the browser's own
+    user interface: the one of the page just opened."""
+    newest = (0, 0)
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        try:
+            # Chromium rewrites its command line into one string.
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                cmdline = f.read()
+            if b"--type=renderer" not in cmdline or b"--top-chrome-webui" in cmdline:
+                continue
+            with open("/proc/%d/stat" % pid) as f:
+                started = int(f.read().rsplit(")", 1)[1].split()[19])
+            with open("/proc/%d/status" % pid) as f:
+                rss = int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+        except OSError:
+            continue
+        up = pid
+        while up > 1 and up != browser_pid:
+            up = _parent(up)
+        if up == browser_pid and started >= newest[0]:
+            newest = (started, rss)
+    return newest[1]
+
+
+def measure(url):
+    # No spare renderer started ahead, so that the newest is the page's.
+    with Browser(args=["--disable-features=Translate,MediaRouter,SpareRendererForSitePerProcess"]) as b:
+        for t in b.call("Target.getTargets")["targetInfos"]:
+            if t["type"] == "page":
+                b.call("Target.closeTarget", targetId=t["targetId"])
+        page = b.new_page()
+        page.call("Page.enable")
+        page.call("Page.setLifecycleEventsEnabled", enabled=True)
+        page.call("Performance.enable")
+        loader = page.call("Page.navigate", url=url)["loaderId"]
+        marks = {}
+        end = time.monotonic() + 20
+        while not {"firstContentfulPaint", "load"} <= set(marks):
+            if time.monotonic() > end:
+                raise RuntimeError("no first paint of %s; saw %s" % (url, sorted(marks)))
+            for method, params in page.events():
+                if (method == "Page.lifecycleEvent" and params["loaderId"] == loader
+                        and params["name"] not in marks):
+                    marks[params["name"]] = params["timestamp"]
+            page.call("Page.getFrameTree")  # a round trip, to read the events that came
+            time.sleep(0.01)
+        time.sleep(0.5)
+        metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
+        rss = _page_rss(b.proc.pid)
+        start = marks["init"]
+        return {"paint_ms": (marks["firstContentfulPaint"] - start) * 1000, "load_ms": (marks["load"] - start) * 1000,
+                "rss_kb": rss, "heap_kb": metrics["JSHeapUsedSize"] / 1024}
+
+
+def main():
+    site, n, results = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = tempfile.mkdtemp(prefix="fibre-bench-web-")
+    try:
+        shutil.copytree(site, os.path.join(root, "fibreid"))
+        with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        style = page[page.index("<style>"):page.index("</style>") + len("</style>")]
+        with open(os.path.join(here, "baseline.html"), encoding="utf-8") as f:
+            bare = re.sub(r"<!-- STYLE:.*?-->", lambda m: style, f.read())
+        os.makedirs(os.path.join(root, "baseline"))
+        with open(os.path.join(root, "baseline", "index.html"), "w", encoding="utf-8") as f:
+            f.write(bare)
+        with Site(root) as server, open(results, "w") as out:
+            pages = [("fibreid", server.url + "fibreid/"), ("baseline", server.url + "baseline/")]
+            for label, url in pages:  # warm-up, not counted
+                measure(url)
+            for i in range(n):
+                for label, url in (pages if i % 2 == 0 else pages[::-1]):
+                    try:
+                        values = measure(url)
+                        out.write(label + " " + " ".join("%s=%.1f" % kv for kv in values.items()) + "\n")
+                    except RuntimeError as e:
+                        print(e, file=sys.stderr)
+                        out.write(label + " failed\n")
+                    out.flush()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
