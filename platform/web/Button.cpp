@@ -8,13 +8,17 @@ namespace {
 
 // Never a form's default: it is in no <form>, so Enter elsewhere does not
 // press it. While it has the focus the browser presses it on Enter and
-// Space, as a button does.
+// Space, as a button does, but a held key presses it once: its repeats are
+// dropped (Enter would press it again with each).
 // clang-format off
 EM_JS(int, web_button_create, (), {
   const f = Module.fibre;
   const button = document.createElement("button");
   button.type = "button";
   button.className = "button";
+  button.addEventListener("keydown", e => {
+    if (e.repeat) e.preventDefault();
+  });
   return f.elements.push(button) - 1;
 });
 

@@ -146,15 +146,16 @@ class Browser:
     def new_page(self):
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        return Page(self, session)
+        return Page(self, session, target)
 
 
 class Page:
     """One tab, through its own session."""
 
-    def __init__(self, browser, session):
+    def __init__(self, browser, session, target):
         self.browser = browser
         self.session = session
+        self.target = target
 
     def call(self, method, timeout=None, **params):
         return self.browser.call(method, session=self.session, timeout=timeout, **params)

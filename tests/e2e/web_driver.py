@@ -123,6 +123,7 @@ class WebDriver(Driver):
             raise AssertionError("the browser did not open the page: %s" % e)
         self.wait_until("the panel Form1 to show with its list focused",
                         lambda: self._panel() is not None and self.focused() == "list", 10)
+        self._panel_parts()
 
     def stop(self):
         if self.browser:
@@ -270,6 +271,12 @@ class WebDriver(Driver):
                         default=focused[0] if len(focused) == 1 else None, has_icon=bool(b.find("image")),
                         modal_to_main=bool(b.props.get("modal")) and page_hidden)
 
+    def open_box(self):
+        boxes = self._boxes()
+        if len(boxes) > 1:
+            raise AssertionError("%d boxes open at once" % len(boxes))
+        return boxes[0].description if boxes else None
+
     def no_box(self, timeout=1.0):
         end = time.monotonic() + timeout
         while True:
@@ -314,21 +321,61 @@ class WebDriver(Driver):
             raise AssertionError("line %d is not in view" % index)
         self.click_at(x, y, double)
 
-    def key(self, keysym, repeats=0):
-        """A key press; with repeats, held down for that many repeated
-        key-down events before it is let go."""
+    @staticmethod
+    def _key_event(keysym):
         *mods, name = keysym.split("+")
         modifiers = sum(MODIFIERS[m.lower()] for m in mods)
         key, code, vk, text = _key(name)
         if modifiers & ~MODIFIERS["shift"]:
             text = ""
-        down = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=modifiers)
+        return dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk,
+                    modifiers=modifiers), text
+
+    def _key_down(self, keysym, repeat=False, page=None):
+        event, text = self._key_event(keysym)
+        if text:
+            event.update(type="keyDown", text=text)
+        else:
+            event.update(type="rawKeyDown")
+        (page or self.page).call("Input.dispatchKeyEvent", autoRepeat=repeat, **event)
+
+    def _key_up(self, keysym, page=None):
+        event, _ = self._key_event(keysym)
+        (page or self.page).call("Input.dispatchKeyEvent", type="keyUp", **event)
+
+    def key(self, keysym, repeats=0):
+        """A key press; with repeats, held down for that many repeated
+        key-down events before it is let go."""
         for i in range(repeats + 1):
-            if text:
-                self.page.call("Input.dispatchKeyEvent", type="keyDown", text=text, autoRepeat=i > 0, **down)
-            else:
-                self.page.call("Input.dispatchKeyEvent", type="rawKeyDown", autoRepeat=i > 0, **down)
-        self.page.call("Input.dispatchKeyEvent", type="keyUp", **down)
+            self._key_down(keysym, repeat=i > 0)
+        self._key_up(keysym)
+
+    def hold_key(self, keysym, seconds):
+        # Repeats at the pace of a keyboard's auto-repeat, after its delay.
+        self._key_down(keysym)
+        time.sleep(min(seconds, 0.5))
+        end = time.monotonic() + seconds - 0.5
+        while time.monotonic() < end:
+            self._key_down(keysym, repeat=True)
+            time.sleep(1 / 30)
+        self._key_up(keysym)
+
+    def release_key_elsewhere(self, keysym):
+        # Another tab takes the focus while the key is down; the key comes
+        # up there, and the page's tab is brought back.
+        self._key_down(keysym)
+        other = self.browser.new_page()
+        other.call("Page.bringToFront")
+        self._key_up(keysym, page=other)
+        self.browser.call("Target.closeTarget", targetId=other.target)
+        self.page.call("Page.bringToFront")
+
+    def click_in(self, where, fx, fy, double=False):
+        if where == "main":
+            r = self._layout().boxes[self._panel_parts()[1]][0]
+        else:
+            r = self.box_bounds()
+        self.click_at(r.x + r.w * fx, r.y + r.h * fy, double)
 
     def answer(self, how):
         boxes = self._boxes()

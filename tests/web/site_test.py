@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The static site of the web build: exactly its page, the loader and the
-module; the page loads the loader alone and nothing from elsewhere; and all
+module; the page names those two and nothing from elsewhere; and all
 it downloads, gzip-compressed as a server sends it, stays within budget.
 
 usage: site_test.py SITE_DIR"""
@@ -33,10 +33,11 @@ def main(site):
     with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
         refs = _Refs()
         refs.feed(f.read())
-    # The icon link only keeps the browser from asking for /favicon.ico.
-    fetched = [(t, v) for t, v in refs.refs if not v.startswith("data:")]
-    if fetched != [("script", "fibreid.js")]:
-        failures.append("the page loads %s, not the loader alone" % fetched)
+    # The icon link only keeps the browser from asking for /favicon.ico; the
+    # module is fetched ahead, beside the loader.
+    fetched = sorted(v for _, v in refs.refs if not v.startswith("data:"))
+    if fetched != ["fibreid.js", "fibreid.wasm"]:
+        failures.append("the page names %s, not its loader and module alone" % fetched)
     total = 0
     for name in FILES:
         with open(os.path.join(site, name), "rb") as f:
