@@ -1,9 +1,31 @@
 #include "platform/Control.h"
 
+#include "platform/Private.h"
 #include "platform/Reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
+
+int MulDivRound(int value, int numerator, int denominator) {
+  if (denominator <= 0) throw std::invalid_argument("a scale's denominator must be positive");
+  const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+  const std::int64_t half = denominator / 2;
+  const std::int64_t rounded = (product >= 0 ? product + half : product - half) / denominator;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+namespace {
+// Every control below root, parents before their children.
+void ForEachDescendant(const TControl& root, const std::function<void(TControl&)>& visit) {
+  for (TControl* child : root.Controls()) {
+    visit(*child);
+    ForEachDescendant(*child, visit);
+  }
+}
+}  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -59,8 +81,21 @@ void TControl::HandleNeeded() {
     FParent->HandleNeeded();
     return;  // the parent has created this control's window with its own
   }
+  if (FParent == nullptr) ChangeScale(ScreenPixelsPerInch(), false);
   DoCreateHandle();
   for (TControl* child : FControls) child->HandleNeeded();
+}
+
+void TControl::ChangeScale(int ppi, bool windowPlaced) {
+  if (ppi <= 0) throw std::invalid_argument("a screen resolution must be positive");
+  if (FParent != nullptr) throw std::logic_error("only a top-level window has a resolution of its own");
+  if (ppi == FPixelsPerInch) return;
+  FPixelsPerInch = ppi;
+  if (!HandleAllocated()) return;
+  if (!windowPlaced) DoChangeScale();
+  ForEachDescendant(*this, [](TControl& c) {
+    if (c.HandleAllocated()) c.DoChangeScale();
+  });
 }
 
 void TControl::SetFocus() {

@@ -3,6 +3,10 @@
 // every value; a backend only mirrors them into native calls once the
 // handle exists (the Do… members, defined in <backend>/Control.cpp and in
 // each control's backend file).
+//
+// Lengths are kept as a window description gives them, in pixels at 96
+// dots per inch; the native windows show them scaled to the resolution of
+// the screen their top-level window is on.
 #pragma once
 
 #include "platform/Component.h"
@@ -12,6 +16,15 @@
 // What a backend keeps for one control; each backend defines it in its own
 // native.h. The common part only holds the pointer.
 struct TNativeControl;
+
+// The resolution a window description's pixels are meant for.
+inline constexpr int kDescriptionPixelsPerInch = 96;
+
+// value * numerator / denominator without overflow in between, rounded to
+// the nearest integer with halves away from zero, as Windows rounds lengths
+// it scales by resolution; a result beyond int saturates. The denominator
+// must be positive (std::invalid_argument).
+int MulDivRound(int value, int numerator, int denominator);
 
 class TControl : public TComponent {
  public:
@@ -37,6 +50,12 @@ class TControl : public TComponent {
   // Width and height must not be negative (std::invalid_argument).
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
+  // The resolution of the screen the control is shown on: its top-level
+  // window's; 96 until that window has one.
+  int PixelsPerInch() const { return FParent != nullptr ? FParent->PixelsPerInch() : FPixelsPerInch; }
+  // A length in description pixels as pixels of that screen.
+  int ScaleToScreen(int value) const { return MulDivRound(value, PixelsPerInch(), kDescriptionPixelsPerInch); }
+
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);
   virtual bool CanFocus() const { return true; }
@@ -57,6 +76,14 @@ class TControl : public TComponent {
   void DoSetBounds();
   void DoSetFocus();
   void DoDestroyHandle();
+  // Backend: the resolution has changed while the native window exists;
+  // the control's bounds, font and other pixel lengths follow.
+  virtual void DoChangeScale();
+
+  // A top-level window's new resolution: once the native windows exist,
+  // the children are rescaled, and so is the window itself unless the
+  // system has already given it its new rectangle.
+  void ChangeScale(int ppi, bool windowPlaced);
 
   TNativeControl* FNative = nullptr;
 
@@ -68,4 +95,5 @@ class TControl : public TComponent {
   int FWidth = 0;
   int FHeight = 0;
   int FTabOrder = -1;
+  int FPixelsPerInch = kDescriptionPixelsPerInch;
 };

@@ -1,6 +1,8 @@
 // TForm: a top-level window. Its Left and Top are the outer position on the
 // screen; Width and Height, like ClientWidth and ClientHeight, are the size
-// of the client area, which is what a window description stores.
+// of the client area, which is what a window description stores. All four
+// keep the description's units; on a screen of another resolution than 96
+// dots per inch the native window shows them scaled.
 #pragma once
 
 #include "platform/Control.h"
@@ -37,6 +39,13 @@ class TForm : public TControl {
   void LoadFromResource(const TClassInfo& info);
 
   void ReadProperty(std::string_view name, const TPropertyValue& value, TReader& reader) override;
+
+  // Backend: the window's screen resolution is now ppi (the desktop's font
+  // resolution changed, or the window moved to a monitor of another one).
+  // The controls are placed, sized and given their fonts again at it, and
+  // so is the window, unless the system has already given it its new
+  // rectangle (windowPlaced).
+  void ScreenResolutionChanged(int ppi, bool windowPlaced) { ChangeScale(ppi, windowPlaced); }
 
  protected:
   void DoCreateHandle() override;

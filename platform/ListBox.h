@@ -14,7 +14,8 @@ class TListBox : public TControl {
   // The lines; Items->Add appends one and shows it in the native list.
   TStrings* const Items;
 
-  // 0 means the default height for the list's font.
+  // 0 means the default height for the list's font; another height is in
+  // description pixels, like the bounds.
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int value);
 
@@ -22,6 +23,7 @@ class TListBox : public TControl {
 
  protected:
   void DoCreateHandle() override;
+  void DoChangeScale() override;
 
  private:
   class TListBoxStrings;

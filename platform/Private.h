@@ -1,7 +1,7 @@
 // What the common part shares with its backends only; program code never
 // includes this. It holds the message box as a backend shows it, the scope
 // of a modal box, the guard that native callbacks run event handlers in,
-// and captions with their access key taken apart.
+// captions with their access key taken apart, and the screen's resolution.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,10 @@ struct TMessageBox {
 
 // Backend: shows the box modally and returns the chosen result.
 TModalResult DoMessageDlg(const TMessageBox& box);
+
+// Backend: the resolution of the screen a new top-level window opens on, in
+// dots per inch.
+int ScreenPixelsPerInch();
 
 // A modal box is open for the life of this object: the application counts
 // it (no form closes meanwhile), also when the backend throws.

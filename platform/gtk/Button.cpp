@@ -32,4 +32,10 @@ void TButton::DoSetCaption() {
   GtkWidget* button = FNative->Widget;
   gtk_button_set_use_underline(GTK_BUTTON(button), TRUE);
   gtk_button_set_label(GTK_BUTTON(button), gtk::Mnemonic(FCaption).c_str());
+  // A label asks for its whole text as its minimum width, and the layout
+  // gives a child at least that: a caption wider than the button would
+  // widen it. An ellipsized label asks for almost nothing, so the button
+  // keeps its own size and shortens a caption that does not fit.
+  if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(button)); label != nullptr && GTK_IS_LABEL(label))
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
 }

@@ -3,6 +3,8 @@
 #include "platform/Private.h"
 #include "platform/gtk/native.h"
 
+#include <cmath>
+
 namespace gtk {
 
 std::string Mnemonic(std::string_view caption) {
@@ -18,7 +20,13 @@ std::string Mnemonic(std::string_view caption) {
 }
 
 void AddToParent(TControl& control, GtkWidget* widget) {
-  gtk_layout_put(GTK_LAYOUT(control.Parent()->Native()->Inner), widget, control.Left(), control.Top());
+  gtk_layout_put(GTK_LAYOUT(control.Parent()->Native()->Inner), widget, control.ScaleToScreen(control.Left()),
+                 control.ScaleToScreen(control.Top()));
+}
+
+int Resolution(GdkScreen* screen) {
+  const double ppi = screen != nullptr ? gdk_screen_get_resolution(screen) : -1;
+  return ppi > 0 ? static_cast<int>(std::lround(ppi)) : kDescriptionPixelsPerInch;
 }
 
 void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets, GtkWidget* accessible) {
@@ -29,20 +37,31 @@ void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widg
 
 }  // namespace gtk
 
+// GTK's own scale (GDK_SCALE, a desktop's integer scaling) already turns our
+// pixels into as many device pixels; the font resolution on top of it (Xft.dpi,
+// GDK_DPI_SCALE) is what the texts grow with, so the controls grow with it.
+int ScreenPixelsPerInch() { return gtk::Resolution(gdk_screen_get_default()); }
+
 void TControl::DoSetBounds() {
   GtkWidget* widget = FNative->Widget;
   if (FParent == nullptr) {
     // A top-level window: Left/Top are the frame's outer corner (the
     // default north-west gravity), Width/Height the client area.
-    gtk_window_move(GTK_WINDOW(widget), FLeft, FTop);
-    gtk_window_resize(GTK_WINDOW(widget), FWidth > 0 ? FWidth : 1, FHeight > 0 ? FHeight : 1);
+    const int width = ScaleToScreen(FWidth);
+    const int height = ScaleToScreen(FHeight);
+    gtk_window_move(GTK_WINDOW(widget), ScaleToScreen(FLeft), ScaleToScreen(FTop));
+    gtk_window_resize(GTK_WINDOW(widget), width > 0 ? width : 1, height > 0 ? height : 1);
     return;
   }
   // A GtkLayout gives each child its minimum size; requesting exactly the
-  // stored size makes that the child's size whatever the window's.
-  gtk_layout_move(GTK_LAYOUT(FParent->FNative->Inner), widget, FLeft, FTop);
-  gtk_widget_set_size_request(widget, FWidth, FHeight);
+  // stored size makes that the child's size whatever the window's, as long
+  // as the child's own minimum is not larger.
+  gtk_layout_move(GTK_LAYOUT(FParent->FNative->Inner), widget, ScaleToScreen(FLeft), ScaleToScreen(FTop));
+  gtk_widget_set_size_request(widget, ScaleToScreen(FWidth), ScaleToScreen(FHeight));
 }
+
+// Fonts follow the screen's resolution by themselves.
+void TControl::DoChangeScale() { DoSetBounds(); }
 
 void TControl::DoSetFocus() {
   if (FParent == nullptr) {

@@ -39,16 +39,23 @@ GtkWidget* DrawnQuestionIcon(int size) {
   return image;
 }
 
-GtkWidget* BoxIcon(TBoxIcon icon) {
+// A themed icon at this many pixels, which the theme draws from its
+// scalable image or the nearest of its sizes.
+GtkWidget* SizedIcon(const char* name, int size) {
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  gtk_image_set_pixel_size(GTK_IMAGE(image), size);
+  return image;
+}
+
+GtkWidget* BoxIcon(TBoxIcon icon, int size) {
   GtkIconTheme* theme = gtk_icon_theme_get_default();
   const std::string name = IconNameOf(icon);
   // Adwaita keeps the full-colour icons among its legacy ones and may drop
   // them one day; the symbolic one still reads as the same sign.
   for (const std::string& candidate : {name, name + "-symbolic"})
-    if (gtk_icon_theme_has_icon(theme, candidate.c_str()))
-      return gtk_image_new_from_icon_name(candidate.c_str(), GTK_ICON_SIZE_DIALOG);
-  if (icon == TBoxIcon::Question) return DrawnQuestionIcon(48);
-  return gtk_image_new_from_icon_name("image-missing", GTK_ICON_SIZE_DIALOG);
+    if (gtk_icon_theme_has_icon(theme, candidate.c_str())) return SizedIcon(candidate.c_str(), size);
+  if (icon == TBoxIcon::Question) return DrawnQuestionIcon(size);
+  return SizedIcon("image-missing", size);
 }
 
 }  // namespace
@@ -70,9 +77,14 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
 
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
-  GtkWidget* icon = BoxIcon(box.Icon);
+  // The texts grow with the screen's font resolution by themselves; the
+  // spacing and the icon are pixels and grow with it here, as the owner's
+  // controls do.
+  const int ppi = box.Owner != nullptr ? box.Owner->PixelsPerInch() : ScreenPixelsPerInch();
+  const auto scaled = [ppi](int pixels) { return MulDivRound(pixels, ppi, kDescriptionPixelsPerInch); };
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, scaled(12));
+  gtk_container_set_border_width(GTK_CONTAINER(row), static_cast<guint>(scaled(12)));
+  GtkWidget* icon = BoxIcon(box.Icon, scaled(48));
   gtk_widget_set_valign(icon, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
   GtkWidget* label = gtk_label_new(box.Message.c_str());

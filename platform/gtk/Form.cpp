@@ -13,6 +13,15 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+const char kFormKey[] = "fibreid-form";
+
+// The desktop's font resolution changed while the program runs (a settings
+// daemon's Xft/DPI): the window and its controls follow it.
+void OnResolutionChanged(GdkScreen* screen, GParamSpec*, gpointer window) {
+  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey)))
+    form->ScreenResolutionChanged(gtk::Resolution(screen), false);
+}
+
 void SetIcon(GtkWindow* window) {
   const std::span<const std::uint8_t> png = FindResourceData("MAINICON_PNG");
   if (png.empty()) return;
@@ -53,6 +62,11 @@ void TForm::DoCreateHandle() {
   gtk::NameWidgets(*this, {window});
   SetIcon(w);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  // Connected for as long as the window lives: GTK disconnects it when the
+  // window goes.
+  g_object_set_data(G_OBJECT(window), kFormKey, this);
+  g_signal_connect_object(gtk_widget_get_screen(window), "notify::resolution", G_CALLBACK(OnResolutionChanged), window,
+                          static_cast<GConnectFlags>(0));
   DoSetBounds();
   DoSetCaption();
 }
@@ -72,7 +86,7 @@ void TForm::DoShow() {
 
   // Moving again right before mapping: the first move may have come before
   // the size was known.
-  gtk_window_move(GTK_WINDOW(FNative->Widget), Left(), Top());
+  gtk_window_move(GTK_WINDOW(FNative->Widget), ScaleToScreen(Left()), ScaleToScreen(Top()));
   gtk_widget_show_all(FNative->Widget);
 }
 

@@ -34,7 +34,7 @@ void TListBox::DoCreateHandle() {
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
 
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-  if (FItemHeight > 0) gtk_cell_renderer_set_fixed_size(renderer, -1, FItemHeight);
+  if (FItemHeight > 0) gtk_cell_renderer_set_fixed_size(renderer, -1, ScaleToScreen(FItemHeight));
   GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", renderer, "text", 0, nullptr);
   // Fixed-height rows let the view skip measuring every row, so appending
   // thousands of lines stays cheap; that mode needs fixed-width columns.
@@ -76,4 +76,16 @@ void TListBox::DoAddItem(int Index) {
   gtk_tree_view_set_cursor(tree, first, nullptr, FALSE);
   gtk_tree_path_free(first);
   gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tree));
+}
+
+void TListBox::DoChangeScale() {
+  TControl::DoChangeScale();
+  if (FItemHeight <= 0) return;
+  GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(FNative->Inner), 0);
+  GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  for (GList* r = renderers; r != nullptr; r = r->next)
+    gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(r->data), -1, ScaleToScreen(FItemHeight));
+  g_list_free(renderers);
+  // Fixed-height rows measure the first row once; a new height needs a new look.
+  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(FNative->Inner));
 }

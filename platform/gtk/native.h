@@ -40,6 +40,10 @@ std::string Mnemonic(std::string_view caption);
 // control's stored place; DoSetBounds gives it its size.
 void AddToParent(TControl& control, GtkWidget* widget);
 
+// The font resolution of a screen in dots per inch: GTK's, which already
+// holds Xft.dpi and GDK_DPI_SCALE; 96 where none is set.
+int Resolution(GdkScreen* screen);
+
 // Gives the control's widgets the component name, for tools that look at
 // the widget tree. The accessible widget, where its accessible object has
 // no name of its own (a tree view), gets it as that name too, so that

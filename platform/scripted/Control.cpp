@@ -4,14 +4,19 @@
 
 namespace scripted {
 TControl* Focused() { return State().Focused; }
+void SetScreenPixelsPerInch(int ppi) { State().ScreenPixelsPerInch = ppi; }
 }  // namespace scripted
 
+int ScreenPixelsPerInch() { return scripted::State().ScreenPixelsPerInch; }
+
 void TControl::DoSetBounds() {
-  FNative->Left = FLeft;
-  FNative->Top = FTop;
-  FNative->Width = FWidth;
-  FNative->Height = FHeight;
+  FNative->Left = ScaleToScreen(FLeft);
+  FNative->Top = ScaleToScreen(FTop);
+  FNative->Width = ScaleToScreen(FWidth);
+  FNative->Height = ScaleToScreen(FHeight);
 }
+
+void TControl::DoChangeScale() { DoSetBounds(); }
 
 void TControl::DoSetFocus() { scripted::State().Focused = this; }
 

@@ -6,7 +6,13 @@ void TListBox::DoCreateHandle() {
   FNative = new TNativeControl(this);
   FNative->Visible = true;
   DoSetBounds();
+  FNative->ItemHeight = ScaleToScreen(FItemHeight);
   for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
 }
 
 void TListBox::DoAddItem(int Index) { FNative->Lines.insert(FNative->Lines.begin() + Index, (*Items)[Index]); }
+
+void TListBox::DoChangeScale() {
+  TControl::DoChangeScale();
+  FNative->ItemHeight = ScaleToScreen(FItemHeight);
+}

@@ -8,6 +8,7 @@
 // Controls keep a plain record of what a native window would show.
 #pragma once
 
+#include "platform/Control.h"
 #include "platform/Dialogs.h"
 #include "platform/Private.h"
 
@@ -26,7 +27,9 @@ struct TNativeControl {
   TControl* Control;
   std::string Text;                // caption or title
   std::vector<std::string> Lines;  // what a list shows
+  // In pixels of the screen: the description's scaled to its resolution.
   int Left = 0, Top = 0, Width = 0, Height = 0;
+  int ItemHeight = 0;  // a list's own line height; 0 for the font's
   bool Visible = false;
 };
 
@@ -49,6 +52,10 @@ const std::vector<TMessageBox>& Asked();
 // linked into the program.
 void SetResource(const std::string& name, std::vector<std::uint8_t> data);
 
+// The resolution of the screen that windows opened from now on are shown
+// at; 96 until a test sets another (Reset goes back to it).
+void SetScreenPixelsPerInch(int ppi);
+
 // The control that has the keyboard focus, or null.
 TControl* Focused();
 // What the application wrote on standard error since the last Reset.
@@ -59,7 +66,7 @@ const std::vector<std::string>& Reported();
 void Press(TButton& button);
 
 // Forgets everything above: queued answers, shown boxes, test resources,
-// the focus and what was written on standard error.
+// the screen's resolution, the focus and what was written on standard error.
 void Reset();
 
 // All the backend keeps between calls, for its own files: Reset starts it
@@ -70,6 +77,7 @@ struct TState {
   std::map<std::string, std::vector<std::uint8_t>, std::less<>> Resources;
   TControl* Focused = nullptr;
   std::vector<std::string> Reported;
+  int ScreenPixelsPerInch = kDescriptionPixelsPerInch;
 };
 TState& State();
 

@@ -62,11 +62,19 @@ TCaptionParts SplitCaption(std::string_view caption) {
 
 }  // namespace web
 
+// A CSS pixel is a 96th of an inch whatever the screen: the browser itself
+// maps it to the device's pixels (its zoom, devicePixelRatio), and text grows
+// with it. The page is always at the description's resolution.
+int ScreenPixelsPerInch() { return kDescriptionPixelsPerInch; }
+
 void TControl::DoSetBounds() {
   // A form's size is that of its client area, below the caption.
   const int element = FParent == nullptr ? FNative->Inner : FNative->Element;
-  web_set_bounds(element, FParent != nullptr, FLeft, FTop, FWidth, FHeight);
+  web_set_bounds(element, FParent != nullptr, ScaleToScreen(FLeft), ScaleToScreen(FTop), ScaleToScreen(FWidth),
+                 ScaleToScreen(FHeight));
 }
+
+void TControl::DoChangeScale() { DoSetBounds(); }
 
 void TControl::DoSetFocus() { web_focus(FNative->Inner); }
 

@@ -38,3 +38,6 @@ void TListBox::DoCreateHandle() {
 }
 
 void TListBox::DoAddItem(int Index) { web_list_insert(FNative->Element, Index, (*Items)[Index].c_str()); }
+
+// Never called: the page's resolution does not change (see ScreenPixelsPerInch).
+void TListBox::DoChangeScale() { TControl::DoChangeScale(); }

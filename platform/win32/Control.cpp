@@ -2,25 +2,91 @@
 
 #include "platform/win32/native.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+// The resolution calls of Windows 10, looked up at run time so that the
+// program still starts on older systems.
+template <class F>
+F User32(const char* name) {
+  const FARPROC proc = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
+}
+
+struct TDpiCalls {
+  decltype(&::GetDpiForWindow) ForWindow = User32<decltype(&::GetDpiForWindow)>("GetDpiForWindow");
+  decltype(&::GetDpiForSystem) ForSystem = User32<decltype(&::GetDpiForSystem)>("GetDpiForSystem");
+  decltype(&::GetSystemMetricsForDpi) Metrics = User32<decltype(&::GetSystemMetricsForDpi)>("GetSystemMetricsForDpi");
+  decltype(&::SystemParametersInfoForDpi) Parameters =
+      User32<decltype(&::SystemParametersInfoForDpi)>("SystemParametersInfoForDpi");
+  decltype(&::AdjustWindowRectExForDpi) Frame =
+      User32<decltype(&::AdjustWindowRectExForDpi)>("AdjustWindowRectExForDpi");
+};
+
+const TDpiCalls& Dpi() {
+  static const TDpiCalls calls;
+  return calls;
+}
+
+}  // namespace
+
 namespace win32 {
 
-std::optional<NONCLIENTMETRICSW> NonClientMetrics() {
+UINT SystemDpi() {
+  if (Dpi().ForSystem != nullptr) return Dpi().ForSystem();
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kDescriptionPixelsPerInch;
+}
+
+UINT WindowDpi(HWND window) {
+  const UINT dpi = Dpi().ForWindow != nullptr ? Dpi().ForWindow(window) : 0;
+  return dpi != 0 ? dpi : SystemDpi();
+}
+
+int SystemMetric(int index, UINT dpi) {
+  if (Dpi().Metrics != nullptr) return Dpi().Metrics(index, dpi);
+  return MulDivRound(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+}
+
+std::optional<NONCLIENTMETRICSW> NonClientMetrics(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
+  if (Dpi().Parameters != nullptr) {
+    if (!Dpi().Parameters(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return std::nullopt;
+    return metrics;
+  }
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return std::nullopt;
+  // Without the call for a resolution, the fonts are the system resolution's.
+  const int system = static_cast<int>(SystemDpi());
+  for (LOGFONTW* font : {&metrics.lfCaptionFont, &metrics.lfSmCaptionFont, &metrics.lfMenuFont, &metrics.lfStatusFont,
+                         &metrics.lfMessageFont})
+    font->lfHeight = MulDivRound(font->lfHeight, static_cast<int>(dpi), system);
   return metrics;
 }
 
-HFONT MessageFont() {
-  static const HFONT font = [] {
-    const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics();
-    if (!metrics) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const HFONT made = CreateFontIndirectW(&metrics->lfMessageFont);
-    return made != nullptr ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }();
+SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+  RECT frame{0, 0, clientWidth, clientHeight};
+  if (Dpi().Frame != nullptr)
+    Dpi().Frame(&frame, style, FALSE, exStyle, dpi);
+  else
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+HFONT MessageFont(UINT dpi) {
+  // Fonts live as long as the program: a window may still use one.
+  static std::map<UINT, HFONT> fonts;
+  HFONT& font = fonts[dpi];
+  if (font == nullptr) {
+    if (const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics(dpi))
+      font = CreateFontIndirectW(&metrics->lfMessageFont);
+    if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
   return font;
 }
 
@@ -29,13 +95,15 @@ HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD
   // for Enter and Escape: no control of ours may answer to those.
   static WORD nextId = 100;
   const HWND parent = control->Parent()->Native()->Handle;
-  const HWND window = CreateWindowExW(exStyle, className, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                      control->Left(), control->Top(), control->Width(), control->Height(), parent,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId++)), Instance(), nullptr);
+  const HWND window =
+      CreateWindowExW(exStyle, className, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                      control->ScaleToScreen(control->Left()), control->ScaleToScreen(control->Top()),
+                      control->ScaleToScreen(control->Width()), control->ScaleToScreen(control->Height()), parent,
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId++)), Instance(), nullptr);
   if (window == nullptr)
     throw std::runtime_error("cannot create a control window (error " + std::to_string(GetLastError()) + ")");
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont(control->PixelsPerInch())), FALSE);
   return window;
 }
 
@@ -46,19 +114,27 @@ TControl* ControlOf(HWND window) {
 
 }  // namespace win32
 
+int ScreenPixelsPerInch() { return static_cast<int>(win32::SystemDpi()); }
+
 void TControl::DoSetBounds() {
   const HWND window = FNative->Handle;
   if (window == nullptr) return;
   if (FParent == nullptr) {
     // A form stores its client size; the frame is added around it.
-    RECT frame{0, 0, FWidth, FHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, FLeft, FTop, frame.right - frame.left, frame.bottom - frame.top,
+    const SIZE frame = win32::FrameSize(ScaleToScreen(FWidth), ScaleToScreen(FHeight),
+                                        static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)),
+                                        static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)), PixelsPerInch());
+    SetWindowPos(window, nullptr, ScaleToScreen(FLeft), ScaleToScreen(FTop), frame.cx, frame.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    MoveWindow(window, FLeft, FTop, FWidth, FHeight, TRUE);
+    MoveWindow(window, ScaleToScreen(FLeft), ScaleToScreen(FTop), ScaleToScreen(FWidth), ScaleToScreen(FHeight), TRUE);
   }
+}
+
+void TControl::DoChangeScale() {
+  DoSetBounds();
+  if (FParent != nullptr && FNative->Handle != nullptr)
+    SendMessageW(FNative->Handle, WM_SETFONT, reinterpret_cast<WPARAM>(win32::MessageFont(PixelsPerInch())), TRUE);
 }
 
 void TControl::DoSetFocus() {

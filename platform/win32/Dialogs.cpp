@@ -54,10 +54,11 @@ class TDialogTemplate {
   std::vector<WORD> FWords;
 };
 
-// What the box lays out, in pixels of the dialog's own font.
+// What the box lays out, in pixels at the box's resolution (that of the
+// monitor it is on).
 struct TMetrics {
-  int Dpi;
-  int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, Dpi, 96); }
+  UINT Dpi;
+  int Scale(int pixelsAt96) const { return MulDivRound(pixelsAt96, static_cast<int>(Dpi), kDescriptionPixelsPerInch); }
 };
 
 SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {
@@ -68,8 +69,8 @@ SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {
 
 // Room for the title and the frame's buttons beside it, so that a short
 // question does not cut the title off.
-int TitleWidth(HWND dialog) {
-  const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics();
+int TitleWidth(HWND dialog, UINT dpi) {
+  const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics(dpi);
   if (!metrics) return 0;
   const HFONT font = CreateFontIndirectW(&metrics->lfCaptionFont);
   if (font == nullptr) return 0;
@@ -81,7 +82,7 @@ int TitleWidth(HWND dialog) {
   SelectObject(dc, previous);
   ReleaseDC(dialog, dc);
   DeleteObject(font);
-  return static_cast<int>(size.cx) + 6 * GetSystemMetrics(SM_CXSIZE);
+  return static_cast<int>(size.cx) + 6 * win32::SystemMetric(SM_CXSIZE, dpi);
 }
 
 // The system's own picture for the box's icon.
@@ -114,11 +115,11 @@ void LayOut(HWND dialog, TBoxState& state) {
   const HDC dc = GetDC(dialog);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   const HGDIOBJ previous = SelectObject(dc, font);
-  const TMetrics m{GetDeviceCaps(dc, LOGPIXELSY)};
+  const TMetrics m{win32::WindowDpi(dialog)};
 
   const RECT work = WorkAreaNear(GetWindow(dialog, GW_OWNER) != nullptr ? GetWindow(dialog, GW_OWNER) : dialog);
   const int margin = m.Scale(11);
-  const int iconSize = GetSystemMetrics(SM_CXICON);
+  const int iconSize = win32::SystemMetric(SM_CXICON, m.Dpi);
   const int iconGap = m.Scale(10);
   const SIZE text = MeasureText(dc, win32::Widen(box.Message), (work.right - work.left) * 5 / 8,
                                 DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
@@ -137,7 +138,7 @@ void LayOut(HWND dialog, TBoxState& state) {
 
   const int contentHeight = std::max(iconSize, static_cast<int>(text.cy));
   const int clientWidth = std::max({margin + iconSize + iconGap + static_cast<int>(text.cx) + 2 * margin,
-                                    buttonsWidth + 2 * margin, TitleWidth(dialog) + 2 * margin});
+                                    buttonsWidth + 2 * margin, TitleWidth(dialog, m.Dpi) + 2 * margin});
   state.BandTop = 2 * margin + contentHeight;
   const int clientHeight = state.BandTop + buttonHeight + 2 * margin;
 
@@ -151,11 +152,10 @@ void LayOut(HWND dialog, TBoxState& state) {
   }
 
   // Centred over the owner (or the screen), kept inside the work area.
-  RECT frame{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  const SIZE frame = win32::FrameSize(clientWidth, clientHeight, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)),
+                                      static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)), m.Dpi);
+  const int width = frame.cx;
+  const int height = frame.cy;
   RECT over = work;
   if (const HWND owner = GetWindow(dialog, GW_OWNER); owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner))
     GetWindowRect(owner, &over);
@@ -170,8 +170,13 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     auto& state = *reinterpret_cast<TBoxState*>(lParam);
+    // The question mark at the box's resolution: LoadIcon would give the
+    // system resolution's size, stretched when drawn.
+    const int iconSize = win32::SystemMetric(SM_CXICON, win32::WindowDpi(dialog));
     SendDlgItemMessageW(dialog, kIconId, STM_SETICON,
-                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IconResourceOf(state.Box->Icon))), 0);
+                        reinterpret_cast<WPARAM>(LoadImageW(nullptr, IconResourceOf(state.Box->Icon), IMAGE_ICON,
+                                                            iconSize, iconSize, LR_SHARED)),
+                        0);
     LayOut(dialog, state);
     const int defaultId = state.Box->Buttons[state.Box->DefaultButton].Result;
     SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
@@ -244,13 +249,13 @@ class TRepeatFilter {
 void AddFont(TDialogTemplate& dialog) {
   WORD points = 8;
   std::wstring face = L"MS Shell Dlg";
-  if (const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics();
+  // Points do not depend on the resolution: the dialog manager makes the
+  // font at the box's own.
+  const UINT dpi = win32::SystemDpi();
+  if (const std::optional<NONCLIENTMETRICSW> metrics = win32::NonClientMetrics(dpi);
       metrics && metrics->lfMessageFont.lfFaceName[0] != L'\0') {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
     const LONG height = metrics->lfMessageFont.lfHeight;
-    if (height != 0) points = static_cast<WORD>(MulDiv(height < 0 ? -height : height, 72, dpi));
+    if (height != 0) points = static_cast<WORD>(MulDiv(height < 0 ? -height : height, 72, static_cast<int>(dpi)));
     face = metrics->lfMessageFont.lfFaceName;
   }
   dialog.Word(points);

@@ -49,6 +49,15 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case DM_GETDEFID: return 0;  // no default button
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another resolution: the system suggests the
+      // rectangle that keeps the window where it was, at the new size.
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      form->ScreenResolutionChanged(HIWORD(wParam), true);
+      return 0;
+    }
     case WM_CLOSE:
       form->Close();  // refused while a question box is open
       return 0;
@@ -96,18 +105,21 @@ void RegisterFormClass() {
 
 void TForm::DoCreateHandle() {
   RegisterFormClass();
-  RECT frame{0, 0, Width(), Height()};
-  AdjustWindowRectEx(&frame, win32::kFormStyle, FALSE, win32::kFormExStyle);
+  const SIZE frame = win32::FrameSize(ScaleToScreen(Width()), ScaleToScreen(Height()), win32::kFormStyle,
+                                      win32::kFormExStyle, PixelsPerInch());
   auto native = std::make_unique<TNativeControl>(this);
-  native->Handle =
-      CreateWindowExW(win32::kFormExStyle, kFormClass, win32::Widen(FCaption).c_str(), win32::kFormStyle, Left(), Top(),
-                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, win32::Instance(), nullptr);
+  native->Handle = CreateWindowExW(win32::kFormExStyle, kFormClass, win32::Widen(FCaption).c_str(), win32::kFormStyle,
+                                   ScaleToScreen(Left()), ScaleToScreen(Top()), frame.cx, frame.cy, nullptr, nullptr,
+                                   win32::Instance(), nullptr);
   if (native->Handle == nullptr)
     throw std::runtime_error("cannot create a window (error " + std::to_string(GetLastError()) + ")");
   SetWindowLongPtrW(native->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));
   SendMessageW(native->Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icons().Large));
   SendMessageW(native->Handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Icons().Small));
   FNative = native.release();
+  // Made at the system's resolution, the window has that of the monitor it
+  // opened on, which may be another.
+  ScreenResolutionChanged(static_cast<int>(win32::WindowDpi(FNative->Handle)), false);
 }
 
 void TForm::DoSetCaption() { SetWindowTextW(FNative->Handle, win32::Widen(FCaption).c_str()); }

@@ -14,9 +14,16 @@ void TListBox::DoCreateHandle() {
       win32::CreateChild(this, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, {});
   // WM_SETFONT has set the default height for the font; only a stored
   // height of its own replaces it.
-  if (FItemHeight > 0) SendMessageW(native->Handle, LB_SETITEMHEIGHT, 0, FItemHeight);
+  if (FItemHeight > 0) SendMessageW(native->Handle, LB_SETITEMHEIGHT, 0, ScaleToScreen(FItemHeight));
   FNative = native.release();
   for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+}
+
+void TListBox::DoChangeScale() {
+  // The new font has set the line height for itself; a stored height of the
+  // list's own is put back at the new resolution.
+  TControl::DoChangeScale();
+  if (FItemHeight > 0) SendMessageW(FNative->Handle, LB_SETITEMHEIGHT, 0, ScaleToScreen(FItemHeight));
 }
 
 void TListBox::DoAddItem(int Index) {

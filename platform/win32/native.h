@@ -51,21 +51,31 @@ inline std::wstring Widen(std::string_view text) {
 
 inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-// The fonts and sizes of the window frame and message boxes as the system
-// has them now, or nothing when it cannot say.
-std::optional<NONCLIENTMETRICSW> NonClientMetrics();
-
 // Writes the bytes to standard error when the process has one: a GUI
 // program started from a console or with its output redirected.
 void WriteStandardError(std::string_view text);
 
-// The system's message font (what message boxes use), made once. Windows
-// gives a child window the old System font unless it is told otherwise.
-HFONT MessageFont();
+// The process is per-monitor DPI aware (its manifest says so): every window
+// has the resolution of the monitor it is on, and lengths, fonts and system
+// metrics are asked for at that resolution. The calls for it came with
+// Windows 10; where they are missing, everything is at the system's one.
+UINT WindowDpi(HWND window);
+UINT SystemDpi();
+int SystemMetric(int index, UINT dpi);
+// The fonts and sizes of the window frame and message boxes as the system
+// has them now at a resolution, or nothing when it cannot say.
+std::optional<NONCLIENTMETRICSW> NonClientMetrics(UINT dpi);
+// The outer size of a window with this client size, styles and resolution.
+SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
+
+// The system's message font (what message boxes use) at a resolution, made
+// once for each. Windows gives a child window the old System font unless it
+// is told otherwise.
+HFONT MessageFont(UINT dpi);
 
 // Creates the native window of a control inside its parent's, with the
-// control's bounds, the message font and a control id of its own; the
-// window's user data points back at the control.
+// control's bounds and the message font at its resolution and a control id
+// of its own; the window's user data points back at the control.
 HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle, std::string_view text);
 
 // The control whose native window this is, or null for a foreign window.

@@ -1,7 +1,8 @@
 // Fixtures of the unit tests, on the scripted backend. ScriptedTest starts
 // and ends each test with the backend's state forgotten and the program's
 // global Form1 as it was; MainWindowTest adds a fresh main window read from
-// the program's own description.
+// the program's own description, shown on a screen of 96 dots per inch
+// unless the test says otherwise.
 #pragma once
 
 #include "platform/scripted/native.h"
@@ -27,8 +28,11 @@ class ScriptedTest : public ::testing::Test {
 
 class MainWindowTest : public ScriptedTest {
  protected:
+  virtual int ScreenPpi() const { return kDescriptionPixelsPerInch; }
+
   void SetUp() override {
     ScriptedTest::SetUp();
+    scripted::SetScreenPixelsPerInch(ScreenPpi());
     Form1 = new TForm1(nullptr);
     Form1->LoadFromResource(TForm1::Published);
     Form1->Show();

@@ -18,6 +18,8 @@ WINDOWS_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvc
                 "shell32.dll", "ole32.dll", "oleaut32.dll", "uxtheme.dll", "comdlg32.dll", "ntdll.dll"}
 ASM1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM3 = "{urn:schemas-microsoft-com:asm.v3}"
+SMI2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SMI2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 
 
 def setUpModule():
@@ -105,6 +107,20 @@ class Manifest(unittest.TestCase):
                                f"{ASM3}requestedExecutionLevel")
         self.assertIsNotNone(level, "no requestedExecutionLevel in the asm.v3 trust section")
         self.assertEqual(dict(level.attrib), {"level": "asInvoker", "uiAccess": "false"})
+
+    def test_per_monitor_dpi_awareness_with_the_older_systems_fallback(self):
+        # Windows 10 1703 and later read dpiAwareness and take the first
+        # value they know; Windows 8.1 and the first Windows 10 releases read
+        # only dpiAware, where "true/pm" is per monitor (and older systems
+        # take "true" from it: system aware).
+        settings = self.root.find(f"{ASM3}application/{ASM3}windowsSettings")
+        self.assertIsNotNone(settings, "no windowsSettings in an asm.v3 application section")
+        awareness = settings.find(SMI2016 + "dpiAwareness")
+        self.assertIsNotNone(awareness, "no dpiAwareness")
+        self.assertEqual([v.strip().lower() for v in awareness.text.split(",")], ["permonitorv2", "permonitor"])
+        aware = settings.find(SMI2005 + "dpiAware")
+        self.assertIsNotNone(aware, "no dpiAware")
+        self.assertEqual(aware.text.strip().lower(), "true/pm")
 
 
 class WindowDescription(unittest.TestCase):
