@@ -19,6 +19,33 @@ class Rect:
     h: int
 
 
+def mul_div(value, numerator, denominator):
+    """value * numerator / denominator rounded to the nearest integer, halves
+    away from zero: how the program scales its lengths."""
+    q, r = divmod(abs(value) * numerator, denominator)
+    q += 2 * r >= denominator
+    return q if value >= 0 else -q
+
+
+@dataclass(frozen=True)
+class Screen:
+    """The desktop a program is started on: its font resolution in dots per
+    inch (Xft.dpi or GDK_DPI_SCALE on Linux, LogPixels under Wine) and the
+    toolkit's own integer scale on top of it (GDK_SCALE; 1 under Wine)."""
+    dpi: int = 96
+    scale: int = 1
+
+    def px(self, value):
+        """A length of the window description in pixels of this screen."""
+        return mul_div(value, self.dpi, 96) * self.scale
+
+    def rect(self, r):
+        return Rect(self.px(r.x), self.px(r.y), self.px(r.w), self.px(r.h))
+
+    def __str__(self):
+        return "%ddpi" % self.dpi + ("x%d" % self.scale if self.scale != 1 else "")
+
+
 @dataclass
 class WindowState:
     title: str
@@ -53,6 +80,13 @@ class ListState:
 
 
 @dataclass
+class BoxGeometry:
+    client: Rect         # the box's client area, screen coordinates
+    texts: list          # Rects of its message, screen coordinates
+    buttons: list        # Rects of its buttons, screen coordinates
+
+
+@dataclass
 class ButtonState:
     rect: Rect           # relative to the main window's client area
     caption: str
@@ -62,8 +96,10 @@ class Driver:
     """One running program. Methods raise AssertionError with a clear message
     when what they wait for does not happen within their timeout."""
 
-    def start(self, args=(), env=None, cwd=None):
-        """Starts the program and waits for its main window to show."""
+    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+        """Starts the program on a desktop of that resolution and waits for
+        its main window to show. Every rectangle the driver reports is in
+        pixels of that screen."""
         raise NotImplementedError
 
     # The program's process (a subprocess.Popen), set by start().
@@ -93,6 +129,10 @@ class Driver:
 
     def box(self, timeout=5.0) -> BoxState:
         """The open question box; waits for it to appear."""
+        raise NotImplementedError
+
+    def box_geometry(self) -> BoxGeometry:
+        """Where the open box's message and buttons are."""
         raise NotImplementedError
 
     def no_box(self, timeout=1.0) -> bool:

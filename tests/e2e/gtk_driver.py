@@ -18,7 +18,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 from desktop import release_key_in_another_window  # noqa: E402
-from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState  # noqa: E402
+from driver import BoxGeometry, BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState  # noqa: E402
 
 R = Atspi.Role
 TOPLEVEL_ROLES = {R.FRAME, R.DIALOG, R.WINDOW, R.ALERT, R.FILE_CHOOSER}
@@ -207,11 +207,26 @@ class GtkDriver(Driver):
         self.main = None   # the main window's accessible
         self.main_x = None  # and its X window
         self.log = None
+        self.screen = Screen()
+
+    def _rect(self, acc, coords):
+        """An accessible's extents in pixels of the screen: GTK gives them in
+        its own, which GDK_SCALE makes that many screen pixels each."""
+        r = _rect(acc, coords)
+        k = self.screen.scale
+        return Rect(r.x * k, r.y * k, r.w * k, r.h * k)
 
     # Start and end.
 
-    def start(self, args=(), env=None, cwd=None):
-        env = env if env is not None else self.desktop.program_env()
+    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+        env = dict(env if env is not None else self.desktop.program_env())
+        # GTK takes the font resolution from Xft.dpi and multiplies it by
+        # GDK_DPI_SCALE; with no Xft.dpi on this desktop it starts from 96.
+        self.screen = screen
+        if screen.dpi != 96:
+            env["GDK_DPI_SCALE"] = repr(screen.dpi / 96)
+        if screen.scale != 1:
+            env["GDK_SCALE"] = str(screen.scale)
         self.log = os.path.join(self.desktop.new_dir("log"), "program.log")
         with open(self.log, "wb") as log:
             if self.launch:
@@ -404,10 +419,10 @@ class GtkDriver(Driver):
         # The first visible line: the cells' extents follow the scrolling
         # (a cell above the view has its top above the list's top), while
         # their "showing" state does not.
-        view = _rect(lst, Atspi.CoordType.WINDOW)
+        view = self._rect(lst, Atspi.CoordType.WINDOW)
         top = 0
         for i, r in enumerate(rows):
-            cell = _rect(r[2], Atspi.CoordType.WINDOW)
+            cell = self._rect(r[2], Atspi.CoordType.WINDOW)
             if cell.y + cell.h > view.y + 1:
                 top = i
                 break
@@ -419,7 +434,7 @@ class GtkDriver(Driver):
                         vscroll = True
                     if _has(sb, Atspi.StateType.HORIZONTAL):
                         hscroll = True
-        return ListState(rect=_rect(pane or lst, Atspi.CoordType.WINDOW),
+        return ListState(rect=self._rect(pane or lst, Atspi.CoordType.WINDOW),
                          lines=[r[0] for r in rows],
                          selected=selected[0] if selected else None,
                          vscroll=vscroll, hscroll=hscroll,
@@ -431,7 +446,7 @@ class GtkDriver(Driver):
     def button(self):
         self._fresh()
         b = self._button_widget()
-        return ButtonState(rect=_rect(b, Atspi.CoordType.WINDOW), caption=b.get_name())
+        return ButtonState(rect=self._rect(b, Atspi.CoordType.WINDOW), caption=b.get_name())
 
     def focused(self):
         self._check_alive()
@@ -496,10 +511,10 @@ class GtkDriver(Driver):
             elif role in ICON_ROLES and _has(a, Atspi.StateType.SHOWING):
                 # GTK names a themed icon after what it shows: "Question"
                 # for the question mark.
-                r = _rect(a, Atspi.CoordType.SCREEN)
+                r = self._rect(a, Atspi.CoordType.SCREEN)
                 if r.w > 8 and r.h > 8 and "question" in (a.get_name() or "").lower():
                     icons.append(a)
-        buttons.sort(key=lambda b: _rect(b, Atspi.CoordType.SCREEN).x)
+        buttons.sort(key=lambda b: self._rect(b, Atspi.CoordType.SCREEN).x)
         keys = []
         for b in buttons:
             binding = ""
@@ -519,6 +534,17 @@ class GtkDriver(Driver):
             default=defaults[0] if len(defaults) == 1 else defaults,
             has_icon=bool(icons),
             modal_to_main=_has(acc, Atspi.StateType.MODAL) and bx.transient_for() == main_id)
+
+    def box_geometry(self):
+        acc, bx = self._current_box(5.0)
+        texts, buttons = [], []
+        for a in _walk(acc):
+            role = a.get_role()
+            if role == R.PUSH_BUTTON:
+                buttons.append(self._rect(a, Atspi.CoordType.SCREEN))
+            elif role == R.LABEL and a.get_name() and not self._under(a, R.PUSH_BUTTON, acc):
+                texts.append(self._rect(a, Atspi.CoordType.SCREEN))
+        return BoxGeometry(client=bx.client(), texts=texts, buttons=buttons)
 
     @staticmethod
     def _under(a, role, stop):
@@ -583,8 +609,8 @@ class GtkDriver(Driver):
         rows = self._rows(lst)
         if index >= len(rows):
             raise AssertionError("no line %d to click (the list has %d)" % (index, len(rows)))
-        cell = _rect(rows[index][2], Atspi.CoordType.WINDOW)
-        view = _rect(lst, Atspi.CoordType.WINDOW)
+        cell = self._rect(rows[index][2], Atspi.CoordType.WINDOW)
+        view = self._rect(lst, Atspi.CoordType.WINDOW)
         # Only the part of the line inside the list's visible area.
         x0, y0 = max(cell.x, view.x), max(cell.y, view.y)
         x1 = min(cell.x + cell.w, view.x + view.w)
@@ -627,7 +653,7 @@ class GtkDriver(Driver):
             caption = how.capitalize()
             for a in _walk(acc):
                 if a.get_role() == R.PUSH_BUTTON and a.get_name() == caption:
-                    r = _rect(a, Atspi.CoordType.SCREEN)
+                    r = self._rect(a, Atspi.CoordType.SCREEN)
                     self._click(r.x + r.w // 2, r.y + r.h // 2)
                     break
             else:
@@ -664,7 +690,7 @@ class GtkDriver(Driver):
 
         def done():
             cl = self.main_x.client()
-            fr = _rect(self.main, Atspi.CoordType.SCREEN)
+            fr = self._rect(self.main, Atspi.CoordType.SCREEN)
             # Both the X server and the program itself have the new size.
             if (cl.w, cl.h) == (client_w, client_h) and fr.w >= client_w:
                 return True

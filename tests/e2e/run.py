@@ -3,6 +3,7 @@ driver, on a private desktop of their own:
 
     run.py --driver gtk --program build/linux/fibreid [-k NAME] [--group G]
            [--screenshots DIR] [--reports DIR] [--launch ID --share DIR]
+           [--dpi N] [--scale N]
 
 With --launch the program is started through its desktop entry ID, found
 in an installed share folder DIR (put first in XDG_DATA_DIRS, and the bin
@@ -23,6 +24,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
+from driver import Screen  # noqa: E402
 import scenarios  # noqa: E402
 
 
@@ -31,8 +33,9 @@ class Context:
     polling waits that several scenarios share."""
 
     def __init__(self, backend, program, desktop, make_driver, shots_dir, scenario,
-                 launch=None, share=None):
+                 launch=None, share=None, screen=Screen()):
         self.backend = backend
+        self.screen = screen
         self.program = program
         self.launch = launch  # the desktop entry's id, when started through it
         self.share = share    # the installed share folder it is found in
@@ -59,7 +62,7 @@ class Context:
             _trace(drv)
         self.drivers.append(drv)
         drv.start(args=list(args), env=self.program_env(home),
-                  cwd=cwd or self.new_dir("cwd"))
+                  cwd=cwd or self.new_dir("cwd"), screen=self.screen)
         return drv
 
     def kill_display(self):
@@ -69,8 +72,9 @@ class Context:
     def shot(self, drv, name):
         if self._shots:
             os.makedirs(self._shots, exist_ok=True)
+            backend = self.backend if self.screen == Screen() else "%s-%s" % (self.backend, self.screen)
             drv.screenshot(os.path.join(self._shots, "%s-%s-%s.png" %
-                                        (self.backend, self._scenario, name)))
+                                        (backend, self._scenario, name)))
 
     @staticmethod
     def leftovers(folder):
@@ -155,6 +159,8 @@ def main(argv=None):
     ap.add_argument("--trace", action="store_true", help="print each driver call")
     ap.add_argument("--launch", help="start the program through this desktop entry")
     ap.add_argument("--share", help="the installed share folder holding the entry")
+    ap.add_argument("--dpi", type=int, default=96, help="the desktop's font resolution")
+    ap.add_argument("--scale", type=int, default=1, help="the toolkit's integer scale (GTK)")
     opts = ap.parse_args(argv)
     if bool(opts.launch) != bool(opts.share):
         ap.error("--launch and --share go together")
@@ -184,7 +190,7 @@ def main(argv=None):
     with Desktop() as desk:
         for s in chosen:
             ctx = Context(opts.driver, program, desk, make,
-                          opts.screenshots, s.name, opts.launch, share)
+                          opts.screenshots, s.name, opts.launch, share, Screen(opts.dpi, opts.scale))
             ctx.trace = opts.trace
             t = time.monotonic()
             try:

@@ -359,6 +359,86 @@ def resize_keeps_the_controls(ctx):
     check_eq(drv.list_box().lines, [R3], "lines after resizing")
 
 
+def _ink(ctx, drv, rect, inset):
+    """The bounding box of what is drawn dark (text) inside rect, in screen
+    coordinates, leaving out `inset` pixels along its edges (frames and
+    bevels); None when nothing is."""
+    path = os.path.join(ctx.new_dir("ink"), "screen.png")
+    drv.screenshot(path)
+    x, y, w, h = rect.x + inset, rect.y + inset, rect.w - 2 * inset, rect.h - 2 * inset
+    raw = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                          "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True, timeout=30).stdout
+    check_eq(len(raw), w * h, "pixels read from the screen")
+    dark = [i for i, v in enumerate(raw) if v < 96]
+    if not dark:
+        return None
+    xs = [i % w for i in dark]
+    ys = [i // w for i in dark]
+    return Rect(x + min(xs), y + min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def _margins(outer, inner):
+    """Left, top, right and bottom distances of inner from outer's edges."""
+    return (inner.x - outer.x, inner.y - outer.y,
+            outer.x + outer.w - inner.x - inner.w, outer.y + outer.h - inner.y - inner.h)
+
+
+def _inside(outer, inner):
+    return min(_margins(outer, inner)) >= 0
+
+
+@scenario("dpi")
+def scaled_to_the_screen(ctx):
+    """On a desktop of another resolution the window is its description
+    scaled by that resolution over 96: its place, its client area and both
+    controls. The texts grow with it and still fit: the caption whole inside
+    the button, the longest result line inside the list, the question and
+    the buttons inside the box."""
+    s = ctx.screen
+    drv = ctx.start()
+    w = drv.main_window()
+    check_eq((w.outer.x, w.outer.y), (s.px(234), s.px(157)), "main window outer position at %s" % s)
+    check_eq((w.client.w, w.client.h), (s.px(320), s.px(279)), "main window client size at %s" % s)
+    check_eq(drv.list_box().rect, s.rect(LIST_RECT), "list box position and size at %s" % s)
+    b = drv.button()
+    check_eq(b.rect, s.rect(BUTTON_RECT), "button position and size at %s" % s)
+    check_eq(b.caption, CAPTION, "button caption")
+
+    def on_screen(r):
+        return Rect(w.client.x + r.x, w.client.y + r.y, r.w, r.h)
+
+    # Before the button has the focus, so no focus frame is drawn in it.
+    button = on_screen(b.rect)
+    caption = _ink(ctx, drv, button, s.px(3))
+    check(caption is not None, "nothing drawn in the button at %s" % s)
+    check(min(_margins(button, caption)) >= s.px(10) and caption.h >= s.px(7),
+          "the caption does not fit the button whole at %s (or did not grow)" % s,
+          "button %r, caption drawn at %r" % (button, caption))
+
+    drv.click_button()
+    check_box(drv, Q1)
+    g = drv.box_geometry()
+    check(g.texts and len(g.buttons) == 2, "the box shows no text or not two buttons", g)
+    for r in g.texts + g.buttons:
+        check(_inside(g.client, r), "the box cuts off its text or a button at %s" % s, r, g.client)
+    ctx.shot(drv, "question-box")
+    drv.answer("yes")
+    check_box(drv, Q4)
+    drv.answer("yes")
+    check(drv.no_box(), "a box is still open after the run")
+    check_eq(drv.list_box().lines, [R3], "lines after the run")
+
+    # The button has the focus now, not the list: no focus frame in the list.
+    lst = on_screen(drv.list_box().rect)
+    line = _ink(ctx, drv, lst, s.px(3))
+    check(line is not None, "the line is not drawn in the list at %s" % s)
+    check(_margins(lst, line)[2] >= s.px(8) and line.h >= s.px(7),
+          "the line %r does not fit the list at %s (or did not grow)" % (R3, s),
+          "list %r, line drawn at %r" % (lst, line))
+    ctx.shot(drv, "main-window")
+
+
 @scenario("lifecycle")
 def close_ends_with_code_0_and_leaves_nothing(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")

@@ -11,7 +11,7 @@ import base64
 import time
 
 from devtools import Browser, BrowserError, Site
-from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
+from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
 DESKTOP = (800, 600)
 
@@ -105,7 +105,11 @@ class WebDriver(Driver):
 
     # Start and stop.
 
-    def start(self, args=(), env=None, cwd=None):
+    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+        # A CSS pixel is a 96th of an inch on any screen: the browser scales
+        # the page itself, and the program has no resolution to follow.
+        if screen != Screen():
+            raise AssertionError("web: a page has no desktop resolution of its own (asked for %s)" % screen)
         self.site = Site(self.site_dir)
         self.browser = Browser()
         self.browser.start()

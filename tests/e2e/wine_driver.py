@@ -22,7 +22,7 @@ import tempfile
 import time
 
 from desktop import release_key_in_another_window
-from driver import BoxState, ButtonState, Driver, ListState, Rect, WindowState
+from driver import BoxGeometry, BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
 # Window styles read from GetWindowLongW.
 WS_VSCROLL = 0x00200000
@@ -93,8 +93,9 @@ class _Wine:
     """The run's Wine: one prefix and one driver.exe serving looks, made on
     first use and removed when the run ends."""
 
-    def __init__(self, desktop, driver_exe):
+    def __init__(self, desktop, driver_exe, dpi):
         self.desktop = desktop
+        self.dpi = dpi
         self.driver_exe = driver_exe
         self.root = tempfile.mkdtemp(prefix="fibre-wine-")
         self.prefix = os.path.join(self.root, "prefix")
@@ -107,6 +108,14 @@ class _Wine:
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
         if r.returncode != 0:
             raise AssertionError("wine: wineboot failed: %s" % r.stderr.decode(errors="replace"))
+        if dpi != 96:
+            # The desktop's resolution, as the display settings store it;
+            # every process started from now on takes it.
+            r = subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, cwd=self.root,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+            if r.returncode != 0:
+                raise AssertionError("wine: cannot set LogPixels: %s" % r.stderr.decode(errors="replace"))
         # driver.exe stays connected for the whole run, and so keeps the
         # server up between the cases' programs (it would otherwise exit
         # a few seconds after each). If the run is killed, its stdin closes,
@@ -233,14 +242,17 @@ class _Watched:
 _wine = None
 
 
-def wine_for(desktop, program):
+def wine_for(desktop, program, dpi=96):
+    """The run's Wine, at the resolution its first program asked for."""
     global _wine
+    if _wine is not None and _wine.dpi != dpi:
+        raise AssertionError("wine: one run has one resolution (%d, not %d)" % (_wine.dpi, dpi))
     if _wine is None:
         exe = os.environ.get("FIBRE_WINE_DRIVER") or os.path.join(
             os.path.dirname(program), "tests", "win32", "driver", "driver.exe")
         if not os.path.exists(exe):
             raise AssertionError("wine: no driver.exe at %s (set FIBRE_WINE_DRIVER)" % exe)
-        _wine = _Wine(desktop, exe)
+        _wine = _Wine(desktop, exe, dpi)
         atexit.register(_wine.close)
     return _wine
 
@@ -249,13 +261,16 @@ class WineDriver(Driver):
     def __init__(self, program, desktop):
         self.program = program
         self.desktop = desktop
-        self.wine = wine_for(desktop, program)
+        self.wine = None
         self.proc = None
         self.display_env = None
 
     # Processes.
 
-    def start(self, args=(), env=None, cwd=None):
+    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+        if screen.scale != 1:
+            raise AssertionError("wine: Windows has no integer scale of its own (asked for %d)" % screen.scale)
+        self.wine = wine_for(self.desktop, self.program, screen.dpi)
         st = self.wine.state()
         if st["main"]:
             raise AssertionError("wine: a Form1 window from an earlier program is still there")
@@ -407,6 +422,15 @@ class WineDriver(Driver):
         if len(boxes) > 1:
             raise AssertionError("wine: %d question boxes open at once" % len(boxes))
         return "\n".join(_box_texts(boxes[0])) if boxes else None
+
+    def box_geometry(self):
+        b = self.box_raw()
+        shown = [c for c in b["children"] if c["visible"]]
+        return BoxGeometry(
+            client=_rect(b["client"]),
+            texts=[_rect(c["screen"]) for c in shown
+                   if c["class"].lower() == "static" and (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]],
+            buttons=[_rect(c["screen"]) for c in shown if c["class"].lower() == "button"])
 
     def no_box(self, timeout=1.0):
         # A box may take a moment to close after its answer, and a wrong one

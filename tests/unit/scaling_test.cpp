@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <ostream>
 #include <stdexcept>
 #include <tuple>
 
@@ -38,6 +39,8 @@ struct Resolution {
   int Ppi;
   Bounds Window, List, Button;
 };
+
+void PrintTo(const Resolution& r, std::ostream* os) { *os << r.Ppi << " dpi"; }
 
 const Resolution kResolutions[] = {
     {96, {234, 157, 320, 279}, {68, 10, 177, 169}, {90, 213, 131, 44}},
