@@ -130,10 +130,10 @@ class _Wine:
     def ask(self, command):
         self.serve.stdin.write(command.encode() + b"\n")
         self.serve.stdin.flush()
-        line = self.serve.stdout.readline()
-        if not line:
+        answer = self.serve.stdout.readline()
+        if not answer:
             raise AssertionError("wine: driver.exe ended")
-        return json.loads(line.decode("utf-8"))
+        return json.loads(answer.decode("utf-8"))
 
     def state(self):
         return self.ask("state")
@@ -446,6 +446,17 @@ class WineDriver(Driver):
                 gone = True
             time.sleep(0.05)
         return not self.wine.state()["boxes"]
+
+    def move_to_monitor(self, dpi, old):
+        """What Windows does when the window, shown at `old` dots per inch,
+        is dragged onto a monitor of another resolution: WM_DPICHANGED with
+        the suggested rectangle. Returns that rectangle and the message
+        font's line height there."""
+        got = self.wine.ask("dpi %d %d" % (dpi, old))
+        if "error" in got:
+            raise AssertionError("wine: %s" % got["error"])
+        self._settle()
+        return _rect(got["suggested"]), got["message_font_height"]
 
     # Input, through X.
 

@@ -142,6 +142,32 @@ def question_box_dialog_manager(ctx):
     check_eq(drv.list_box().lines, [R2, R5], "lines after Alt+F4, Yes, close")
 
 
+@win32
+def moved_to_a_monitor_of_another_resolution(ctx):
+    """Per-monitor awareness: on WM_DPICHANGED the window takes the
+    rectangle the system suggests, and the controls their bounds and the
+    font at the new resolution; back on the first monitor, all is as at
+    the start."""
+    drv = ctx.start()
+    start = drv.main_window().outer
+    font = drv.list_raw()["itemheight"]
+    old = 96
+    for dpi in (144, 192, 96):
+        s = W.Screen(dpi)
+        suggested, line_height = drv.move_to_monitor(dpi, old)
+        old = dpi
+        check_eq(drv.main_window().outer, suggested, "window rectangle at %s" % s)
+        check_eq(drv.list_box().rect, s.rect(LIST_RECT), "list box at %s" % s)
+        check_eq(drv.button().rect, s.rect(BUTTON_RECT), "button at %s" % s)
+        check_eq(drv.list_raw()["itemheight"], line_height, "list line height (the message font's) at %s" % s)
+        if dpi == 192:
+            ctx.shot(drv, "moved-to-192dpi")
+            run_once(drv, ["no", "no"], [Q1, Q2])
+    check_eq(drv.main_window().outer, start, "window rectangle back at 96 dpi")
+    check_eq(drv.list_raw()["itemheight"], font, "list line height back at 96 dpi")
+    check_eq(drv.list_box().lines, [R2], "lines after the moves")
+
+
 def _frame(drv):
     """The openbox frame around the main window, in root coordinates."""
     m = drv.state()["main"]

@@ -11,6 +11,10 @@
 //                          start themselves (the shell did, from a shortcut)
 //     exit                 whether the watched process runs, and its code
 //     kill                 ends the watched process, for cleaning up
+//     dpi N OLD            tells the main window, shown at OLD dots per inch,
+//                          that it is now on a monitor of N, as Windows does
+//                          when the window is moved onto one; answers with
+//                          the rectangle it suggested
 //
 // Wine starts a process in a few hundred milliseconds, so the tests keep one
 // "serve" process for a whole run instead of starting one per look.
@@ -336,11 +340,16 @@ void Box(Json& j, HWND box) {
 }
 
 // The line height of the system's message font, which a list box with that
-// font and no item height of its own takes for its lines.
-int MessageFontHeight() {
+// font and no item height of its own takes for its lines; at a resolution of
+// the caller's choice, or the system's.
+int MessageFontHeight(UINT dpi = 0) {
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return 0;
+  if (dpi != 0) {
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi)) return 0;
+  } else if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+    return 0;
+  }
   HFONT font = CreateFontIndirectW(&ncm.lfMessageFont);
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
@@ -414,6 +423,37 @@ std::string KillWatched() {
   return j.Text();
 }
 
+// WM_DPICHANGED carries a pointer to the suggested rectangle, which Wine
+// passes to another process as it is: the rectangle is written into the
+// program's own memory first. Windows suggests the window's rectangle with
+// its top-left corner kept and its size scaled by the new resolution over
+// the old.
+// (Wine's monitors all have the system's resolution, so the window's old one
+// comes from the caller.)
+std::string DpiChanged(const std::wstring& title, UINT dpi, UINT old) {
+  HWND main = nullptr;
+  FindMain(title, &main);
+  if (!main) return "{\"error\":\"no main window\"}";
+  if (dpi == 0 || old == 0) return "{\"error\":\"usage: dpi NEW OLD\"}";
+  RECT r = WindowRect(main);
+  r.right = r.left + MulDiv(r.right - r.left, static_cast<int>(dpi), static_cast<int>(old));
+  r.bottom = r.top + MulDiv(r.bottom - r.top, static_cast<int>(dpi), static_cast<int>(old));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return "{\"error\":\"cannot open the program's process\"}";
+  void* remote = VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  bool sent = false;
+  if (remote && WriteProcessMemory(process, remote, &r, sizeof r, nullptr))
+    sent = Send(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote), nullptr);
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  if (!sent) return "{\"error\":\"WM_DPICHANGED was not answered\"}";
+  Json j;
+  j.Begin().Key("suggested").Rect(r).Key("message_font_height").Int(MessageFontHeight(dpi)).End();
+  return j.Text();
+}
+
 void Print(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -449,7 +489,11 @@ int main(int argc, char** argv) {
         Print(ExitOfWatched());
       else if (std::strcmp(line, "kill") == 0)
         Print(KillWatched());
-      else
+      else if (std::strncmp(line, "dpi ", 4) == 0) {
+        char* rest = nullptr;
+        const auto dpi = static_cast<UINT>(std::strtoul(line + 4, &rest, 10));
+        Print(DpiChanged(title, dpi, static_cast<UINT>(std::strtoul(rest, nullptr, 10))));
+      } else
         Print("{\"error\":\"unknown command\"}");
     }
     return 0;
