@@ -102,6 +102,17 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     GtkWidget* button =
         gtk_dialog_add_button(GTK_DIALOG(dialog), gtk::Mnemonic(box.Buttons[i].Caption).c_str(), static_cast<gint>(i));
     if (i == box.DefaultButton) defaultButton = button;
+    // The button row's own least button size (85 x 27) and spacing (6) are
+    // pixels as well; at 96 dots per inch this changes nothing.
+    gtk_widget_set_size_request(button, scaled(85), scaled(27));
+    GtkWidget* buttons = gtk_widget_get_parent(button);
+    if (GTK_IS_BOX(buttons)) {
+      gtk_box_set_spacing(GTK_BOX(buttons), scaled(6));
+      const int extra = scaled(6) - 6;  // on top of the theme's margin of 6
+      gtk_widget_set_margin_start(buttons, extra);
+      gtk_widget_set_margin_end(buttons, extra);
+      gtk_widget_set_margin_bottom(buttons, extra);
+    }
   }
   if (defaultButton != nullptr) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(box.DefaultButton));
