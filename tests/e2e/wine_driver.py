@@ -71,10 +71,15 @@ def _caption(text):
     return shown, key
 
 
-def _box_texts(b):
-    """The texts a box shows: its static controls that are not its icon."""
-    return [c["text"] for c in b["children"] if c["class"].lower() == "static"
+def _box_text_controls(b):
+    """The controls a box shows its texts in: its static controls that are
+    not its icon."""
+    return [c for c in b["children"] if c["class"].lower() == "static"
             and (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]]
+
+
+def _box_texts(b):
+    return [c["text"] for c in _box_text_controls(b)]
 
 
 def _wait(what, read, timeout, interval=0.03):
@@ -425,12 +430,10 @@ class WineDriver(Driver):
 
     def box_geometry(self):
         b = self.box_raw()
-        shown = [c for c in b["children"] if c["visible"]]
         return BoxGeometry(
             client=_rect(b["client"]),
-            texts=[_rect(c["screen"]) for c in shown
-                   if c["class"].lower() == "static" and (c["style"] & SS_TYPEMASK) != SS_ICON and c["text"]],
-            buttons=[_rect(c["screen"]) for c in shown if c["class"].lower() == "button"])
+            texts=[_rect(c["screen"]) for c in _box_text_controls(b)],
+            buttons=[_rect(c["screen"]) for c in b["children"] if c["class"].lower() == "button"])
 
     def no_box(self, timeout=1.0):
         # A box may take a moment to close after its answer, and a wrong one
