@@ -362,8 +362,20 @@ def resize_keeps_the_controls(ctx):
 def _ink(ctx, drv, rect, inset):
     """The bounding box of what is drawn dark (text) inside rect, in screen
     coordinates, leaving out `inset` pixels along its edges (frames and
-    bevels); None when nothing is."""
-    path = os.path.join(ctx.new_dir("ink"), "screen.png")
+    bevels); None when nothing is. The same in two screenshots one after
+    the other, so that a paint still under way does not count."""
+    folder = ctx.new_dir("ink")
+    last = _ink_once(drv, os.path.join(folder, "0.png"), rect, inset)
+    for i in range(1, 20):
+        time.sleep(0.1)
+        now = _ink_once(drv, os.path.join(folder, "%d.png" % i), rect, inset)
+        if now == last:
+            return now
+        last = now
+    raise AssertionError("what is drawn in %r keeps changing" % (rect,))
+
+
+def _ink_once(drv, path, rect, inset):
     drv.screenshot(path)
     x, y, w, h = rect.x + inset, rect.y + inset, rect.w - 2 * inset, rect.h - 2 * inset
     raw = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
