@@ -26,8 +26,8 @@ TIcon IconOf(TBoxIcon icon) {
 }
 
 // A modal <dialog>: the page behind it takes no input. It resolves with the
-// index of the button chosen, or -1 when it was dismissed (Escape, or the
-// browser closing it). The box ignores repeated key events, so that a held
+// index of the button chosen, or -1 when it was dismissed (Escape, its
+// close button, or the browser closing it). The box ignores repeated key events, so that a held
 // key answers one box and not the next one as well. Access keys work with
 // Alt or alone (the box has nothing to type into), by letter or by the key's
 // place, so that Y and N answer whatever the keyboard layout.
@@ -45,8 +45,18 @@ EM_ASYNC_JS(int, web_message_box,
   box.setAttribute("aria-describedby", id + "-text");
   const caption = document.createElement("div");
   caption.className = "caption";
-  caption.id = id + "-title";
-  caption.textContent = UTF8ToString(title);
+  const titleText = document.createElement("span");
+  titleText.id = id + "-title";
+  titleText.textContent = UTF8ToString(title);
+  // The caption's close button, as a window's: it dismisses the box, and
+  // Tab does not stop at it.
+  const close = document.createElement("button");
+  close.type = "button";
+  close.className = "close";
+  close.tabIndex = -1;
+  close.setAttribute("aria-label", "Close");
+  close.textContent = "\u00d7";
+  caption.append(titleText, close);
   const body = document.createElement("div");
   body.className = "body";
   const icon = document.createElementNS("http://www.w3.org/2000/svg", "svg");
@@ -93,6 +103,7 @@ EM_ASYNC_JS(int, web_message_box,
       resolve(i);
     };
     buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));
+    close.addEventListener("click", () => finish(-1));
     box.addEventListener("cancel", e => {
       e.preventDefault();
       finish(-1);

@@ -92,9 +92,24 @@ class ButtonState:
     caption: str
 
 
+# What a driver's program has beyond a window with its list, button and
+# question boxes; a scenario names those it needs, and run.py skips it for
+# a driver whose CAPABILITIES lack one:
+#   frame   a window manager's frame around the main window: its place on
+#           the screen, its buttons, closing and resizing through it, the
+#           icon it shows
+#   exit    a process that ends with exit code 0 when its main window
+#           closes, started with arguments, a HOME and a working folder
+#   screen  a desktop started at a chosen resolution (start's screen), and
+#           the box's geometry read from it (box_geometry)
+DESKTOP = frozenset({"frame", "exit", "screen"})
+
+
 class Driver:
     """One running program. Methods raise AssertionError with a clear message
     when what they wait for does not happen within their timeout."""
+
+    CAPABILITIES = DESKTOP
 
     def start(self, args=(), env=None, cwd=None, screen=Screen()):
         """Starts the program on a desktop of that resolution and waits for

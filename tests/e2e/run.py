@@ -24,7 +24,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
-from driver import Screen  # noqa: E402
+from driver import DESKTOP, Screen  # noqa: E402
 import scenarios  # noqa: E402
 
 
@@ -103,6 +103,17 @@ class Context:
         self._poll(lambda: drv.list_box().selected, index,
                    "selection after a click on line %d" % index)
 
+    def close(self, drv, what):
+        """Ends the program as its user does after `what`. A desktop
+        program's main window is closed and the process must end with code
+        0 (a build with leak checking checks at that exit); a program with
+        no exit of its own (a page) is left to the cleanup."""
+        if "exit" not in drv.CAPABILITIES:
+            return
+        drv.close_main()
+        if drv.wait_exit() != 0:
+            raise AssertionError("exit code after %s: expected 0, got %r" % (what, drv.proc.returncode))
+
     def cleanup(self):
         for drv in self.drivers:
             try:
@@ -165,15 +176,22 @@ def main(argv=None):
     if bool(opts.launch) != bool(opts.share):
         ap.error("--launch and --share go together")
 
+    module = importlib.import_module("%s_driver" % opts.driver)
+    capabilities = getattr(module, "CAPABILITIES", DESKTOP)
     chosen = [s for s in scenarios.SCENARIOS
               if (not s.only or opts.driver in s.only)
               and (not opts.k or any(k in s.name for k in opts.k))
               and (not opts.group or s.group in opts.group)
               and (not s.launched or opts.launch)]
+    # What the driver's program does not have is skipped, and said so.
+    skipped = [s for s in chosen if not set(s.needs) <= capabilities]
+    chosen = [s for s in chosen if s not in skipped]
     if opts.list:
         for s in chosen:
             print("%s %s" % (s.group, s.name))
         return 0
+    for s in skipped:
+        print("skip %s/%s (needs %s)" % (s.group, s.name, ", ".join(sorted(set(s.needs) - capabilities))))
     if not chosen:
         print("no scenario matches", file=sys.stderr)
         print("0 passed, 0 failed")
@@ -181,7 +199,6 @@ def main(argv=None):
 
     if opts.reports:
         _collect_reports(opts.reports)
-    module = importlib.import_module("%s_driver" % opts.driver)
     make = functools.partial(module.make, launch=opts.launch) if opts.launch else module.make
     share = os.path.abspath(opts.share) if opts.share else None
     program = os.path.abspath(opts.program)
@@ -218,7 +235,7 @@ def main(argv=None):
             failed += 1
             print("FAIL sanitizer report from the program's %s" % report, flush=True)
     print("# %.1fs on display %s" % (time.monotonic() - t0, desk.display))
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed" % (passed, failed) + (", %d skipped" % len(skipped) if skipped else ""))
     return 1 if failed else 0
 
 

@@ -5,8 +5,9 @@ back a started Driver. Checks that can share one program start do, to keep
 the run short.
 
 @scenario(group, only=("gtk",)) marks a scenario for some backends only;
-launched=True one that needs the program started through its installed
-desktop entry (run.py --launch)."""
+needs=("frame",) one that needs what only some drivers have (their
+CAPABILITIES, see driver.py); launched=True one that needs the program
+started through its installed desktop entry (run.py --launch)."""
 
 import os
 import subprocess
@@ -39,14 +40,15 @@ class Scenario:
     run: object
     only: tuple = ()  # backends it is for; empty: all
     launched: bool = False  # needs the program started through its desktop entry
+    needs: tuple = ()  # capabilities of the driver it needs
 
 
 SCENARIOS = []
 
 
-def scenario(group, only=(), launched=False):
+def scenario(group, only=(), launched=False, needs=()):
     def register(fn):
-        SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(only), launched))
+        SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(only), launched, tuple(needs)))
         return fn
     return register
 
@@ -126,11 +128,7 @@ def start_up_state(ctx):
     check_eq(drv.window_count(), 1, "windows showing at start")
     w = drv.main_window()
     check_eq(w.title, "Form1", "main window title")
-    check_eq((w.outer.x, w.outer.y), (234, 157), "main window outer position")
     check_eq((w.client.w, w.client.h), (320, 279), "main window client size")
-    check(w.resizable, "the main window is not resizable")
-    check(w.has_minimize, "the main window has no minimise button")
-    check(w.has_maximize, "the main window has no maximise button")
     check(not w.scrollbars, "the main window shows scroll bars of its own")
     check_layout(drv)
     lb = drv.list_box()
@@ -140,6 +138,16 @@ def start_up_state(ctx):
     check_eq(drv.focused(), "list", "keyboard focus at start")
     check(drv.no_box(), "a box is open at start")
     ctx.shot(drv, "main-window")
+
+
+@scenario("startup", needs=("frame",))
+def main_window_frame_at_start(ctx):
+    drv = ctx.start()
+    w = drv.main_window()
+    check_eq((w.outer.x, w.outer.y), (234, 157), "main window outer position")
+    check(w.resizable, "the main window is not resizable")
+    check(w.has_minimize, "the main window has no minimise button")
+    check(w.has_maximize, "the main window has no maximise button")
 
 
 @scenario("paths")
@@ -164,8 +172,7 @@ def decision_paths(ctx):
         lines.append(line)
         check_eq(drv.list_box().lines, lines, "lines after %s" % "/".join(answers))
     # Closed, not killed: a build with leak checking checks at this exit.
-    drv.close_main()
-    check_eq(drv.wait_exit(), 0, "exit code after the five paths")
+    ctx.close(drv, "the five paths")
 
 
 @scenario("paths")
@@ -331,7 +338,20 @@ def box_is_modal(ctx):
     check_eq(drv.window_count(), 2, "windows while a box is open")
     check_box(drv, Q1)
     check_eq(drv.list_box().selected, None, "selection after a click behind the box")
+    drv.answer("yes")
+    check_box(drv, Q4)
+    drv.answer("no")
+    check(drv.no_box(), "a box is still open after the run")
+    check_eq(drv.list_box().lines, [R2, R1], "lines after a run with clicks behind its box")
+    check_eq(drv.window_count(), 1, "windows after the run")
+
+
+@scenario("modality", needs=("frame",))
+def close_request_during_a_box_is_refused(ctx):
     # A close request to the main window ends neither the program nor the run.
+    drv = ctx.start()
+    drv.click_button()
+    check_box(drv, Q1)
     drv.close_main()
     check(drv.running(), "a close request while a box is open ended the program")
     check_box(drv, Q1)
@@ -340,11 +360,11 @@ def box_is_modal(ctx):
     drv.answer("no")
     check(drv.no_box(), "a box is still open after the run")
     check(drv.running(), "the program ended after a run with a close request")
-    check_eq(drv.list_box().lines, [R2, R1], "lines after a run with a close request")
+    check_eq(drv.list_box().lines, [R1], "lines after a run with a close request")
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
-@scenario("window")
+@scenario("window", needs=("frame",))
 def resize_keeps_the_controls(ctx):
     drv = ctx.start()
     run_once(drv, ["enter", "enter"], [Q1, Q4])
@@ -400,7 +420,7 @@ def _inside(outer, inner):
     return min(_margins(outer, inner)) >= 0
 
 
-@scenario("dpi")
+@scenario("dpi", needs=("frame", "screen"))
 def scaled_to_the_screen(ctx):
     """On a desktop of another resolution the window is its description
     scaled by that resolution over 96: its place, its client area and both
@@ -451,7 +471,7 @@ def scaled_to_the_screen(ctx):
     ctx.shot(drv, "main-window")
 
 
-@scenario("lifecycle")
+@scenario("lifecycle", needs=("frame", "exit"))
 def close_ends_with_code_0_and_leaves_nothing(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(home=home, cwd=cwd)
@@ -462,7 +482,7 @@ def close_ends_with_code_0_and_leaves_nothing(ctx):
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
 
-@scenario("lifecycle")
+@scenario("lifecycle", needs=("frame", "exit"))
 def arguments_are_ignored(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(args=["--display=:99", "foo", "--help"], home=home, cwd=cwd)
@@ -582,7 +602,7 @@ def _icon_difference(argb, rgba):
     return total / (4 * len(argb))
 
 
-@scenario("startup")
+@scenario("startup", needs=("frame", "exit"))
 def window_icon_is_the_programs_own(ctx):
     # The window carries the program's spool-and-needle icon, not a
     # toolkit's default: each image it publishes matches our artwork drawn

@@ -13,7 +13,12 @@ import time
 from devtools import Browser, BrowserError, Site
 from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
-DESKTOP = (800, 600)
+# A desktop browser's viewport, in CSS pixels.
+VIEWPORT = (800, 600)
+
+# A panel in a page: no window manager's frame, and no process of its own
+# that would end with an exit code.
+CAPABILITIES = frozenset()
 
 # The protocol's key events: key, code, Windows key code, text it types.
 KEYS = {
@@ -94,6 +99,8 @@ class _Layout:
 
 
 class WebDriver(Driver):
+    CAPABILITIES = CAPABILITIES
+
     def __init__(self, program, desktop):
         self.site_dir = program
         self.desktop = desktop
@@ -121,7 +128,7 @@ class WebDriver(Driver):
             # A headless page has no window to be the active one; this lets
             # it keep the keyboard focus as a page in front would.
             self.page.call("Emulation.setFocusEmulationEnabled", enabled=True)
-            self.set_viewport(*DESKTOP)
+            self.set_viewport(*VIEWPORT)
             self.page.call("Page.navigate", url=self.site.url)
         except BrowserError as e:
             raise AssertionError("the browser did not open the page: %s" % e)
@@ -209,9 +216,12 @@ class WebDriver(Driver):
         root = self._root()
         panel_dom, client, _, _ = self._panel_parts()
         layout = self._layout()
-        return WindowState(title=root.name, outer=layout.boxes[panel_dom][0], client=layout.boxes[client][0],
+        bounds, inner, _ = layout.boxes[client]
+        # Scroll bars would take their room from the client area.
+        scrollbars = bounds.w - 2 * inner.x > inner.w or bounds.h - 2 * inner.y > inner.h
+        return WindowState(title=root.name, outer=layout.boxes[panel_dom][0], client=bounds,
                            resizable=False, has_minimize=False, has_maximize=False,
-                           enabled=not self._boxes(root), scrollbars=False)
+                           enabled=not self._boxes(root), scrollbars=scrollbars)
 
     def list_box(self):
         _, _, list_dom, _ = self._panel_parts()
@@ -263,7 +273,7 @@ class WebDriver(Driver):
             boxes = self._boxes(root)
             return (root, boxes[0]) if len(boxes) == 1 else None
         root, b = self.wait_until("a question box", read, timeout)
-        buttons = b.find("button")
+        buttons, _ = self._box_buttons(b)
         focused = [x.name for x in buttons if x.props.get("focused")]
         keys = []
         for x in buttons:
@@ -274,6 +284,17 @@ class WebDriver(Driver):
         return BoxState(title=b.name, text=b.description, buttons=[x.name for x in buttons], access_keys=keys,
                         default=focused[0] if len(focused) == 1 else None, has_icon=bool(b.find("image")),
                         modal_to_main=bool(b.props.get("modal")) and page_hidden)
+
+    def _box_buttons(self, box):
+        """The box's own buttons, in order, and those of its caption bar
+        (its close button): the caption's are the ones above its text."""
+        layout = self._layout()
+        text = box.find("paragraph")
+        top = layout.boxes[text[0].dom][0].y if text else 0
+        own, caption = [], []
+        for b in box.find("button"):
+            (caption if layout.boxes[b.dom][0].y < top else own).append(b)
+        return own, caption
 
     def open_box(self):
         boxes = self._boxes()
@@ -386,9 +407,10 @@ class WebDriver(Driver):
         if len(boxes) != 1:
             raise AssertionError("%d boxes open, not one to answer" % len(boxes))
         answered = boxes[0].dom
-        if how in ("yes", "no"):
+        own, frame = self._box_buttons(boxes[0])
+        if how in ("yes", "no", "close"):
             caption = how.capitalize()
-            b = next((x for x in boxes[0].find("button") if x.name == caption), None)
+            b = next((x for x in own + frame if x.name == caption), None)
             if b is None:
                 raise AssertionError("the box has no button %s" % caption)
             self.click_at(*self._centre(self._layout().boxes[b.dom][0]))
