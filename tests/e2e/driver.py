@@ -7,6 +7,7 @@ make(program, desktop) -> Driver that run.py calls; scenarios.py holds the
 scenarios, written once for both."""
 
 import subprocess
+import time
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -90,6 +91,26 @@ class BoxGeometry:
 class ButtonState:
     rect: Rect           # relative to the main window's client area
     caption: str
+
+
+class ProcessNotOurs:
+    """What the drivers use of a Popen, for a program that a launcher or the
+    shell started rather than this process: a subclass gives poll() (and
+    terminate() or kill() as the platform allows), wait() polls it."""
+
+    pid = None
+    returncode = None
+
+    def poll(self):
+        raise NotImplementedError
+
+    def wait(self, timeout=None):
+        end = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if end is not None and time.monotonic() > end:
+                raise subprocess.TimeoutExpired("process %d" % self.pid, timeout)
+            time.sleep(0.05)
+        return self.returncode
 
 
 # What a driver's program has beyond a window with its list, button and

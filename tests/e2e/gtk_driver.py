@@ -18,7 +18,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 from desktop import release_key_in_another_window  # noqa: E402
-from driver import BoxGeometry, BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState  # noqa: E402
+from driver import (  # noqa: E402
+    BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen, WindowState)
 
 R = Atspi.Role
 TOPLEVEL_ROLES = {R.FRAME, R.DIALOG, R.WINDOW, R.ALERT, R.FILE_CHOOSER}
@@ -140,7 +141,7 @@ class XWindow:
         return int(m.group(1), 16) if m else None
 
 
-class _Adopted:
+class _Adopted(ProcessNotOurs):
     """A process this one did not start but inherited as a subreaper, with
     the part of Popen that the driver uses."""
 
@@ -153,14 +154,6 @@ class _Adopted:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.returncode = os.waitstatus_to_exitcode(status)
-        return self.returncode
-
-    def wait(self, timeout=None):
-        end = None if timeout is None else time.monotonic() + timeout
-        while self.poll() is None:
-            if end is not None and time.monotonic() > end:
-                raise subprocess.TimeoutExpired("pid %d" % self.pid, timeout)
-            time.sleep(0.02)
         return self.returncode
 
     def terminate(self):

@@ -22,7 +22,8 @@ import tempfile
 import time
 
 from desktop import release_key_in_another_window
-from driver import BoxGeometry, BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
+from driver import (BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen,
+                    WindowState)
 
 # Window styles read from GetWindowLongW.
 WS_VSCROLL = 0x00200000
@@ -212,7 +213,7 @@ class _Wine:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-class _Watched:
+class _Watched(ProcessNotOurs):
     """A program the shell started: not a child of ours, so driver.exe holds
     its process and reads its exit code. What the tests use of a Popen."""
 
@@ -230,14 +231,6 @@ class _Watched:
                 raise AssertionError("wine: " + r["error"])
             if not r["running"]:
                 self.returncode = r["code"]
-        return self.returncode
-
-    def wait(self, timeout=None):
-        end = None if timeout is None else time.monotonic() + timeout
-        while self.poll() is None:
-            if end is not None and time.monotonic() > end:
-                raise subprocess.TimeoutExpired("process %d" % self.pid, timeout)
-            time.sleep(0.05)
         return self.returncode
 
     def kill(self):
