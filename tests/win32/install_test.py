@@ -103,7 +103,8 @@ class Installed(unittest.TestCase):
     def start_through(self, shortcut, name):
         """The start-up scenarios against the program the shortcut starts."""
         for s in scenarios.SCENARIOS:
-            if s.group != "startup" or (s.only and "wine" not in s.only) or s.launched:
+            if s.group != "startup" or (s.only and "wine" not in s.only) or s.launched \
+                    or not set(s.needs) <= wine_driver.WineDriver.CAPABILITIES:
                 continue
             ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
                               "%s-%s" % (name, s.name))
