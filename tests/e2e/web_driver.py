@@ -29,7 +29,9 @@ KEYS = {
     "F4": ("F4", "F4", 115, ""),
 }
 MODIFIERS = {"alt": 1, "ctrl": 2, "meta": 4, "shift": 8}
-BOX_ROLES = {"alertdialog", "dialog"}
+# A question box is an alert dialog, which is what assistive technology
+# announces at once; a plain dialog is not taken for one.
+BOX_ROLES = {"alertdialog"}
 
 
 def _key(name):
@@ -109,6 +111,7 @@ class WebDriver(Driver):
         self.page = None
         self.proc = None
         self.requests_made = []
+        self.console = []  # what the page wrote to the console: the program's stdout and stderr
 
     # Start and stop.
 
@@ -161,9 +164,11 @@ class WebDriver(Driver):
                 details = params["exceptionDetails"]
                 raise AssertionError("the page threw: %s" % (details.get("exception", {}).get("description")
                                                             or details.get("text")))
-            elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning"):
-                raise AssertionError("the page reported: %s" % " ".join(
-                    str(a.get("value", a.get("description"))) for a in params["args"]))
+            elif method == "Runtime.consoleAPICalled":
+                text = " ".join(str(a.get("value", a.get("description"))) for a in params["args"])
+                self.console.append(text)
+                if params.get("type") in ("error", "warning"):
+                    raise AssertionError("the page reported: %s" % text)
         return got
 
     # Reading the page.
@@ -219,6 +224,11 @@ class WebDriver(Driver):
         bounds, inner, _ = layout.boxes[client]
         # Scroll bars would take their room from the client area.
         scrollbars = bounds.w - 2 * inner.x > inner.w or bounds.h - 2 * inner.y > inner.h
+        # The page's title, which must be the panel's caption too (behind a
+        # modal box the panel is out of the tree).
+        panel = self._panel(root)
+        if panel is not None and panel.name != root.name:
+            raise AssertionError("the panel's caption %r is not the page's title %r" % (panel.name, root.name))
         return WindowState(title=root.name, outer=layout.boxes[panel_dom][0], client=bounds,
                            resizable=False, has_minimize=False, has_maximize=False,
                            enabled=not self._boxes(root), scrollbars=scrollbars)
@@ -282,7 +292,7 @@ class WebDriver(Driver):
         # The page behind a modal box is out of the tree: only the box is left.
         page_hidden = self._panel(root) is None
         return BoxState(title=b.name, text=b.description, buttons=[x.name for x in buttons], access_keys=keys,
-                        default=focused[0] if len(focused) == 1 else None, has_icon=bool(b.find("image")),
+                        default=focused[0] if len(focused) == 1 else None, has_icon=any(i.name == "Question" for i in b.find("image")),
                         modal_to_main=bool(b.props.get("modal")) and page_hidden)
 
     def _box_buttons(self, box):
@@ -431,6 +441,10 @@ class WebDriver(Driver):
 
     def resize_main(self, client_w, client_h):
         raise AssertionError("a panel in a page has no frame to resize")
+
+    def output(self):
+        self._events()
+        return "\n".join(self.console)
 
     # What only a page has.
 
