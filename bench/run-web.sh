@@ -6,6 +6,7 @@
 #   bench/run-web.sh [N]      N measured runs of each (default 21)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/common.sh"
 n=${1:-21}
 cd "$root"
 cmake --preset web >/dev/null
@@ -13,5 +14,5 @@ cmake --build --preset web --target fibreid >/dev/null
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 echo "$(chromium --version 2>/dev/null), $(nproc) cores; $n runs of each after one warm-up, each in a new browser"
-python3 "$root/bench/web/firstpaint.py" "$root/build/web/site" "$n" "$results"
-python3 "$root/bench/summarize.py" "$results" fibreid baseline 1.5
+"$(bench_python web)" "$root/bench/web/firstpaint.py" "$root/build/web/site" "$n" "$results"
+"$(bench_python web)" "$root/bench/summarize.py" "$results" fibreid baseline 1.5

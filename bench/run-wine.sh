@@ -15,34 +15,33 @@
 # RSS is that of the program's own process (the wine loader execs into it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-n=${1:-21}
-cd "$root"
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target bench_firstpaint >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target fibreid bench_baseline_win32 >/dev/null
+. "$root/bench/common.sh"
+if [ "${1:-}" != "--on-desktop" ]; then
+  cd "$root"
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux --target bench_firstpaint >/dev/null
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target fibreid bench_baseline_win32 >/dev/null
+  bench_on_desktop "$root/bench/$(basename "$0")" "${1:-21}"
+fi
+n=$2
 program="$root/build/windows/fibreid.exe"
 baseline="$root/build/windows/bench/win32/baseline.exe"
 firstpaint="$root/build/linux/bench/gtk/firstpaint"
 
-. "$root/bench/desktop.sh"
-stop() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
-  bench_stop_desktop
-}
-trap stop EXIT
-bench_start_desktop
-cd "$bench_tmp"
-
-export WINEPREFIX="$bench_tmp/prefix" WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko installer prompts while the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests' Wine environment, for a prefix of this run's own.
+while IFS= read -r setting; do
+  export "$setting"
+done <<EOF_ENV
+$("$(bench_python)" "$root/tests/e2e/wine_env.py" "$PWD/prefix")
+EOF_ENV
+trap 'wineserver -k 2>/dev/null || true' EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p
-wineboot -i >"$bench_tmp/wineboot.log" 2>&1
+wineboot -i >"$PWD/wineboot.log" 2>&1
 
 bench_machine
 echo "$(wine --version), display $DISPLAY; $n runs of each after one warm-up"
 echo "sizes: fibreid.exe $(stat -c %s "$program") bytes, baseline.exe $(stat -c %s "$baseline") bytes"
-bench_alternate "$bench_tmp/results" "$n" fibreid.exe "wine $program" baseline.exe "wine $baseline"
-python3 "$root/bench/summarize.py" "$bench_tmp/results" fibreid.exe baseline.exe
+bench_alternate "$PWD/results" "$n" fibreid.exe "wine $program" baseline.exe "wine $baseline"
+"$(bench_python)" "$root/bench/summarize.py" "$PWD/results" fibreid.exe baseline.exe

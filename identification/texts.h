@@ -4,11 +4,11 @@
 namespace identification {
 
 // Questions, each the whole message of one yes/no box.
-inline constexpr const char* kBurnsQuickly = "Горит быстро?";                        // Q1
-inline constexpr const char* kThreadsFromMelt = "Из расплава можно вытянуть нити?";  // Q2
-inline constexpr const char* kSmellWhenBurning = "При горении ощущается запах?";     // Q3
+inline constexpr const char* kBurnsQuickly = "Горит быстро?";
+inline constexpr const char* kThreadsFromMelt = "Из расплава можно вытянуть нити?";
+inline constexpr const char* kSmellWhenBurning = "При горении ощущается запах?";
 // The spelling "Расстворяется" is the program's own and stays as it is.
-inline constexpr const char* kDissolvesInAcetone = "Расстворяется в ацетоне?";  // Q4
+inline constexpr const char* kDissolvesInAcetone = "Расстворяется в ацетоне?";
 
 // Result lines: the fibre's number, a full stop, a space and its name.
 inline constexpr const char* kCotton = "1. Хлопок";

@@ -10,7 +10,7 @@ set(out ${CMAKE_CURRENT_BINARY_DIR}/gtk)
 
 # The changelog's date is the release's, in the form Debian reads.
 execute_process(
-  COMMAND ${Python3_EXECUTABLE} -c
+  COMMAND ${FIBRE_PYTHON} -c
           "import datetime, email.utils, sys; d = datetime.datetime.strptime(sys.argv[1], '%Y-%m-%d'); print(email.utils.format_datetime(d.replace(tzinfo=datetime.timezone.utc)))"
           ${FIBRE_RELEASE_DATE}
   OUTPUT_VARIABLE FIBRE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -29,7 +29,7 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 add_custom_command(
   OUTPUT ${theme_icons}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/mkicon.py --theme ${theme} ${FIBRE_APP_ID}
+  COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/resources/mkicon.py --theme ${theme} ${FIBRE_APP_ID}
   DEPENDS ${PROJECT_SOURCE_DIR}/resources/mkicon.py
   COMMENT "Drawing the icon theme's icons"
   VERBATIM)
@@ -40,7 +40,7 @@ set(gzipped)
 foreach(doc fibreid.1 changelog)
   add_custom_command(
     OUTPUT ${out}/${doc}.gz
-    COMMAND Python3::Interpreter -c
+    COMMAND ${FIBRE_PYTHON} -c
             "import gzip, sys; open(sys.argv[2], 'wb').write(gzip.compress(open(sys.argv[1], 'rb').read(), 9, mtime=0))"
             ${out}/${doc} ${out}/${doc}.gz
     DEPENDS ${out}/${doc}
@@ -96,12 +96,12 @@ if(BUILD_TESTING AND NOT FIBRE_SANITIZE)
   # entry on the private desktop.
   set(test_debs ${CMAKE_CURRENT_BINARY_DIR}/test-deb)
   add_test(NAME package_deb
-           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/package/deb_test.py
+           COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/package/deb_test.py
                    --build ${CMAKE_BINARY_DIR} --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION} --app-id ${FIBRE_APP_ID}
                    --release-date ${FIBRE_RELEASE_DATE} --out ${test_debs})
   set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP fibre_deb TIMEOUT 300)
   add_test(NAME e2e_gtk_installed
-           COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/package/installed_test.py
+           COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/package/installed_test.py
                    --deb-dir ${test_debs} --app-id ${FIBRE_APP_ID}
                    --screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
   set_tests_properties(e2e_gtk_installed PROPERTIES FIXTURES_REQUIRED fibre_deb TIMEOUT 180 LABELS e2e)

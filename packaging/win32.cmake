@@ -84,7 +84,7 @@ if(BUILD_TESTING)
   # The MSI's test also upgrades it to the same package one patch version
   # on.
   add_test(NAME win32_packages
-           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
+           COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
                    --exe $<TARGET_FILE:fibreid> --dist ${dist} --license ${PROJECT_SOURCE_DIR}/LICENSE
                    --version ${version} --epoch ${epoch})
   math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
@@ -95,7 +95,7 @@ if(BUILD_TESTING)
   set(cases test_per_user_installer test_per_machine_package)
   foreach(name case IN ZIP_LISTS names cases)
     add_test(NAME e2e_wine_${name}
-             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/win32/install_test.py
+             COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/install_test.py
                      --setup ${setup} --msi ${msi} --next-msi ${out}/next/fibreid-${next}.msi
                      --version ${version} --next-version ${next}
                      --screenshots ${CMAKE_BINARY_DIR}/e2e-screenshots Installed.${case})
@@ -103,5 +103,6 @@ if(BUILD_TESTING)
   set_tests_properties(e2e_wine_installer e2e_wine_msi PROPERTIES
       ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>"
       TIMEOUT 300
+      PROCESSORS 2
       ENVIRONMENT_MODIFICATION "WINEPREFIX=unset:;WINESERVER=unset:;WINEDEBUG=unset:")
 endif()

@@ -13,7 +13,10 @@ The text form:
     end
 
 Values are integers, 'quoted strings' (UTF-8; '' stands for one quote),
-True, False, or identifiers (method names). The binary layout is the one
+True, False, or identifiers (method names). A line whose first character
+after the indentation is // is a comment and is skipped, as are blank lines;
+there are no comments at the end of a line (after a value, // is part of
+the value, and so an error). The binary layout is the one
 platform/FormStream.h describes.
 """
 import re

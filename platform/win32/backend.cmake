@@ -11,7 +11,11 @@ target_link_libraries(fibre_platform_win32 PUBLIC comctl32 gdi32 user32 kernel32
 # reached is dropped, the symbols stripped and the whole program optimised
 # at link time to keep it small.
 function(fibre_backend_executable target)
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON INTERPROCEDURAL_OPTIMIZATION ON)
-  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  fibre_backend_objects(${target})
   target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
+endfunction()
+function(fibre_backend_objects target)
+  set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
 endfunction()

@@ -9,15 +9,28 @@ home and XDG folders.
 
 Opening the desktop also points this process's own environment at it
 (DISPLAY, the session bus), because the accessibility client library binds
-to one bus per process; run one desktop per process."""
+to one bus per process; run one desktop per process.
 
+The benchmarks run on it too:
+
+    desktop.py [--keep] [-- COMMAND ARG...]
+
+runs COMMAND on a new desktop, in a new empty folder, with the environment
+of program_env(), and exits with its exit code; without a command it opens a
+desktop and waits, for poking at it by hand. --keep leaves the desktop's
+temporary folder behind and names it."""
+
+import argparse
 import ctypes
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+import wait
 
 SCREEN = "1280x1024x24"
 
@@ -29,40 +42,6 @@ class DesktopError(RuntimeError):
 def _die_with_parent():
     # If the test runner is killed (a ctest timeout), the desktop goes too.
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def _wait_for(what, predicate, timeout):
-    end = time.monotonic() + timeout
-    while True:
-        if predicate():
-            return
-        if time.monotonic() > end:
-            raise DesktopError("desktop: timed out waiting for " + what)
-        time.sleep(0.05)
-
-
-def release_key_in_another_window(keysym, env):
-    """Lets a held key come up while another program's window has the
-    keyboard focus (an xmessage box, which openbox focuses as it maps it),
-    then closes that window; openbox gives the focus back to the window
-    that had it before."""
-    def focus():
-        # Nothing while the focus is on no window (between two windows).
-        r = subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True, text=True)
-        return r.stdout.strip() if r.returncode == 0 else None
-    _wait_for("a window with the keyboard focus", lambda: focus() is not None, 10)
-    had = focus()
-    other = subprocess.Popen(["xmessage", "-name", "elsewhere", "elsewhere"], env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        _wait_for("another window to take the focus",
-                  lambda: focus() not in (None, had) and other.poll() is None, 10)
-        subprocess.run(["xdotool", "keyup", keysym], env=env, check=True)
-        time.sleep(0.2)
-    finally:
-        other.terminate()
-        other.wait(5)
-    _wait_for("the focus to come back", lambda: focus() == had, 10)
 
 
 class Desktop:
@@ -128,11 +107,12 @@ class Desktop:
         self._spawn("at-spi-bus-launcher",
                     ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     base)
-        _wait_for("the accessibility bus",
-                  lambda: self._a11y_bus_up(base), 10)
+        wait.until("the desktop's accessibility bus", lambda: self._a11y_bus_up(base), 10,
+                   error=DesktopError)
 
         self._spawn("openbox", ["openbox", "--sm-disable"], base)
-        _wait_for("openbox to manage the screen", lambda: self._wm_up(base), 10)
+        wait.until("openbox to manage the screen", lambda: self._wm_up(base), 10,
+                   error=DesktopError)
 
         # Accessibility on: GTK registers with AT-SPI unless told otherwise.
         for k in ("NO_AT_BRIDGE", "GTK_A11Y", "GTK_MODULES"):
@@ -256,9 +236,17 @@ class Desktop:
                    if name in ("Xvfb", "openbox", "dbus-daemon"))
 
 
-if __name__ == "__main__":
-    # Opens a desktop and waits, for poking at it by hand.
-    with Desktop(keep=True) as d:
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    ap.add_argument("command", nargs=argparse.REMAINDER, help="-- COMMAND ARG...")
+    opts = ap.parse_args(argv)
+    command = opts.command[1:] if opts.command[:1] == ["--"] else opts.command
+    with Desktop(keep=opts.keep) as d:
+        if opts.keep:
+            print("desktop: %s on %s" % (d.root, d.display), file=sys.stderr, flush=True)
+        if command:
+            return subprocess.run(command, env=d.program_env(), cwd=d.new_dir("cwd")).returncode
         print("DISPLAY=%s DBUS_SESSION_BUS_ADDRESS=%s" %
               (d.display, d.env["DBUS_SESSION_BUS_ADDRESS"]), flush=True)
         try:
@@ -266,3 +254,8 @@ if __name__ == "__main__":
                 time.sleep(1)
         except KeyboardInterrupt:
             pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,22 +2,19 @@
 the actions of a person at the desktop, and the state read from outside the
 process (the accessibility tree on Linux, Win32 messages under Wine).
 
-Each backend has one driver module implementing Driver, with a function
-make(program, desktop) -> Driver that run.py calls; scenarios.py holds the
-scenarios, written once for both."""
+Each backend has one driver module NAME_driver.py implementing Driver, with
+a function make(program, desktop) -> Driver that run.py calls; scenarios.py
+holds the scenarios, written once for all of them, and NAME_scenarios.py,
+when there is one, those for that backend alone. Scenarios use only the
+public methods of a driver."""
 
 import subprocess
-import time
-from dataclasses import dataclass, field
-from typing import Optional
+from dataclasses import dataclass
+from typing import List, Optional, Tuple
 
-
-@dataclass
-class Rect:
-    x: int
-    y: int
-    w: int
-    h: int
+import wait
+import x11
+from x11 import Rect  # the contract's screen geometry
 
 
 def mul_div(value, numerator, denominator):
@@ -63,17 +60,17 @@ class WindowState:
 class BoxState:
     title: str
     text: str
-    buttons: list        # captions as the user sees them, e.g. ["Yes", "No"]
-    access_keys: list    # e.g. ["y", "n"]
-    default: str         # caption of the default button
-    has_icon: bool       # the question-mark icon shows
+    buttons: List[str]        # captions as the user sees them, e.g. ["Yes", "No"]
+    access_keys: List[str]    # e.g. ["y", "n"]
+    default: Optional[str]    # caption of the default button; None unless exactly one
+    has_icon: bool            # the question-mark icon shows
     modal_to_main: bool
 
 
 @dataclass
 class ListState:
     rect: Rect           # relative to the main window's client area
-    lines: list
+    lines: List[str]
     selected: Optional[int]
     vscroll: bool
     hscroll: bool
@@ -83,8 +80,8 @@ class ListState:
 @dataclass
 class BoxGeometry:
     client: Rect         # the box's client area, screen coordinates
-    texts: list          # Rects of its message, screen coordinates
-    buttons: list        # Rects of its buttons, screen coordinates
+    texts: List[Rect]    # its message, screen coordinates
+    buttons: List[Rect]  # its buttons, screen coordinates
 
 
 @dataclass
@@ -105,11 +102,8 @@ class ProcessNotOurs:
         raise NotImplementedError
 
     def wait(self, timeout=None):
-        end = None if timeout is None else time.monotonic() + timeout
-        while self.poll() is None:
-            if end is not None and time.monotonic() > end:
-                raise subprocess.TimeoutExpired("process %d" % self.pid, timeout)
-            time.sleep(0.05)
+        if not wait.poll(lambda: self.poll() is not None, float("inf") if timeout is None else timeout):
+            raise subprocess.TimeoutExpired("process %d" % self.pid, timeout)
         return self.returncode
 
 
@@ -132,10 +126,10 @@ class Driver:
 
     CAPABILITIES = DESKTOP
 
-    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+    def start(self, args=(), env=None, cwd=None, screen=Screen()) -> None:
         """Starts the program on a desktop of that resolution and waits for
-        its main window to show. Every rectangle the driver reports is in
-        pixels of that screen."""
+        its main window to show and take the focus. Every rectangle the
+        driver reports is in pixels of that screen."""
         raise NotImplementedError
 
     # The program's process (a subprocess.Popen), set by start().
@@ -230,14 +224,51 @@ class Driver:
         raise NotImplementedError
 
     def resize_main(self, client_w, client_h):
+        """Drags the frame's bottom-right corner until the client area is
+        client_w x client_h, as a person resizes."""
+        frame = self.main_frame()
+        x, y = frame.corner_grip()
+        self.drag(x, y, x + client_w - frame.client.w, y + client_h - frame.client.h)
+        try:
+            self.wait_until("the client area to become %dx%d" % (client_w, client_h),
+                            lambda: self._has_client_size(client_w, client_h), 5)
+        except AssertionError:
+            pass  # the scenario reports the size it got
+        x11.move(0, 0)
+
+    def _has_client_size(self, client_w, client_h):
+        c = self.main_window().client
+        return (c.w, c.h) == (client_w, client_h)
+
+    # The desktop under the program: what the scenarios for one backend need.
+    def main_frame(self) -> x11.Frame:
+        """The frame the window manager draws around the main window."""
         raise NotImplementedError
 
     def kill_connection(self):
         """Has the X server drop the program's connection, as xkill does."""
         raise NotImplementedError
 
+    def window_icons(self) -> List[Tuple[int, int, List[int]]]:
+        """The main window's icon images as it publishes them for the window
+        manager: (width, height, ARGB pixels) each."""
+        found = x11.visible_windows(title=self.main_window().title)
+        return [icon for w in found for icon in w.icons()]
+
+    def click_at(self, x, y, double=False):
+        """A click at a point of the screen."""
+        x11.click(x, y, double)
+
+    def drag(self, x0, y0, x1, y1):
+        """A drag with button 1 from one point of the screen to another."""
+        x11.drag(x0, y0, x1, y1)
+
+    def wait_until(self, what, read, timeout=5.0):
+        """Waits for read() to give something true and returns it."""
+        return wait.until(what, read, timeout)
+
     def screenshot(self, path):
-        raise NotImplementedError
+        x11.screenshot(path)
 
     def wait_exit(self, timeout=10.0) -> int:
         """Waits for the process to end and returns its exit code."""

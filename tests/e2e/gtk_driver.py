@@ -10,6 +10,7 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import time
 
 import gi
@@ -17,7 +18,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from desktop import release_key_in_another_window  # noqa: E402
+import wait  # noqa: E402
+import x11  # noqa: E402
 from driver import (  # noqa: E402
     BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen, WindowState)
 
@@ -25,12 +27,6 @@ R = Atspi.Role
 TOPLEVEL_ROLES = {R.FRAME, R.DIALOG, R.WINDOW, R.ALERT, R.FILE_CHOOSER}
 LIST_ROLES = {R.TABLE, R.TREE_TABLE, R.TREE, R.LIST, R.LIST_BOX}
 ICON_ROLES = {R.ICON, R.IMAGE}
-
-# Where openbox's default theme puts a frame's close button: at the right
-# end of the title bar, its centre this far from the frame's right edge and
-# from its top.
-CLOSE_BUTTON_FROM_RIGHT = 11
-CLOSE_BUTTON_FROM_TOP = 10
 
 _atspi_ready = False
 
@@ -42,11 +38,6 @@ def _init_atspi():
         # A program stuck in a handler must fail a test, not hang it.
         Atspi.set_timeout(4000, 10000)
         _atspi_ready = True
-
-
-def _x(*argv):
-    r = subprocess.run(list(argv), capture_output=True, text=True)
-    return r.returncode, r.stdout
 
 
 def _states(acc):
@@ -76,69 +67,14 @@ def _walk(acc, into_lists=False):
         yield from _walk(c, into_lists)
 
 
-def _poll(what, read, timeout, interval=0.05):
-    """Calls read() until it returns something other than None; AT-SPI
-    errors (an object going away under us) count as not yet."""
-    end = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            got = read()
-            if got is not None:
-                return got
-        except GLib.Error as e:
-            last_error = e
-        if time.monotonic() > end:
-            msg = "timed out after %.1fs waiting for %s" % (timeout, what)
-            if last_error:
-                msg += " (last AT-SPI error: %s)" % last_error.message
-            raise AssertionError(msg)
-        time.sleep(interval)
+def _poll(what, read, timeout):
+    """Waits for read() to give something; AT-SPI errors (an object going
+    away under us) count as not yet."""
+    return wait.until(what, read, timeout, retry_on=(GLib.Error,))
 
 
 def _inside(px, py, r):
     return r.x <= px < r.x + r.w and r.y <= py < r.y + r.h
-
-
-class XWindow:
-    """What the X server and the window manager say about one top-level."""
-
-    def __init__(self, wid):
-        self.wid = wid
-
-    def viewable(self):
-        rc, out = _x("xwininfo", "-id", str(self.wid))
-        return rc == 0 and "Map State: IsViewable" in out
-
-    def client(self):
-        rc, out = _x("xwininfo", "-id", str(self.wid))
-        if rc != 0:
-            raise AssertionError("window %#x is gone" % self.wid)
-
-        def field(name):
-            return int(re.search(name + r":\s+(-?\d+)", out).group(1))
-        return Rect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                    field("Width"), field("Height"))
-
-    def prop(self, name):
-        rc, out = _x("xprop", "-id", str(self.wid), name)
-        return out if rc == 0 else ""
-
-    def frame_extents(self):
-        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.prop("_NET_FRAME_EXTENTS"))
-        return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
-
-    def outer(self):
-        c = self.client()
-        left, right, top, bottom = self.frame_extents()
-        return Rect(c.x - left, c.y - top, c.w + left + right, c.h + top + bottom)
-
-    def allowed_actions(self):
-        return set(re.findall(r"_NET_WM_ACTION_\w+", self.prop("_NET_WM_ALLOWED_ACTIONS")))
-
-    def transient_for(self):
-        m = re.search(r"window id # (0x[0-9a-f]+)", self.prop("WM_TRANSIENT_FOR"))
-        return int(m.group(1), 16) if m else None
 
 
 class _Adopted(ProcessNotOurs):
@@ -230,7 +166,7 @@ class GtkDriver(Driver):
                                              stdin=subprocess.DEVNULL)
         self.app = _poll("the program to register with AT-SPI", self._find_app, 15)
         self.main = _poll("the program's first window to show",
-                          lambda: self._main_frame(), 10)
+                          lambda: self._main_accessible(), 10)
         self.main_x = _poll("the program's X window", self._find_main_x, 10)
         # Ready when the window manager has placed it and given it the focus.
         _poll("the main window to become active",
@@ -278,7 +214,7 @@ class GtkDriver(Driver):
         code = ("import sys, gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
                 "i = Gtk.IconTheme.get_default().lookup_icon(sys.argv[1], int(sys.argv[2]), 0); "
                 "print(i.get_filename() if i else '')")
-        r = subprocess.run(["/usr/bin/python3", "-c", code, name, str(size)], env=env,
+        r = subprocess.run([sys.executable, "-c", code, name, str(size)], env=env,
                            capture_output=True, text=True, timeout=20)
         if r.returncode != 0:
             raise AssertionError("icon theme lookup failed: " + r.stderr[-2000:])
@@ -317,21 +253,20 @@ class GtkDriver(Driver):
         return [c for c in _children(self.app)
                 if c.get_role() in TOPLEVEL_ROLES and _has(c, Atspi.StateType.SHOWING)]
 
-    def _main_frame(self):
+    def _main_accessible(self):
         self._check_alive()
         tops = self._toplevels()
         return tops[0] if tops else None
 
     def _visible_x_windows(self):
-        rc, out = _x("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid))
-        return [int(w) for w in out.split()] if rc == 0 else []
+        return x11.visible_windows(pid=self.proc.pid)
 
     def _find_main_x(self):
         wins = self._visible_x_windows()
         if len(wins) != 1:
             return None
-        w = XWindow(wins[0])
-        return w if w.frame_extents() != (0, 0, 0, 0) else None
+        ext = wins[0].frame_extents()
+        return wins[0] if ext is not None and ext != x11.Extents(0, 0, 0, 0) else None
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -463,7 +398,7 @@ class GtkDriver(Driver):
         return [t for t in self._toplevels() if t != self.main]
 
     def _box_x(self):
-        wins = [XWindow(w) for w in self._visible_x_windows() if w != self.main_x.wid]
+        wins = [w for w in self._visible_x_windows() if w.wid != self.main_x.wid]
         return wins[0] if len(wins) == 1 else None
 
     def _current_box(self, timeout):
@@ -524,7 +459,7 @@ class GtkDriver(Driver):
             text="\n".join(labels),
             buttons=[b.get_name() for b in buttons],
             access_keys=keys,
-            default=defaults[0] if len(defaults) == 1 else defaults,
+            default=defaults[0] if len(defaults) == 1 else None,
             has_icon=bool(icons),
             modal_to_main=_has(acc, Atspi.StateType.MODAL) and bx.transient_for() == main_id)
 
@@ -551,17 +486,9 @@ class GtkDriver(Driver):
     def no_box(self, timeout=1.0):
         # A box that is closing gets a moment to go; then none may come up
         # for the whole timeout.
-        end = time.monotonic() + 3.0
-        while self._boxes():
-            if time.monotonic() > end:
-                return False
-            time.sleep(0.05)
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if self._boxes() or len(self._visible_x_windows()) > 1:
-                return False
-            time.sleep(0.05)
-        return True
+        if not wait.poll(lambda: not self._boxes(), 3.0):
+            return False
+        return wait.stays(lambda: not self._boxes() and len(self._visible_x_windows()) <= 1, timeout)
 
     def window_count(self):
         self._check_alive()
@@ -582,19 +509,13 @@ class GtkDriver(Driver):
                     return px, py
         raise AssertionError("the target is hidden behind the question box")
 
-    def _click(self, px, py, double=False):
-        argv = ["xdotool", "mousemove", str(px), str(py), "click"]
-        if double:
-            argv += ["--repeat", "2", "--delay", "80"]
-        subprocess.run(argv + ["1"], check=True)
-
     def _to_screen(self, r):
         c = self.main_x.client()
         return Rect(c.x + r.x, c.y + r.y, r.w, r.h)
 
     def click_button(self):
         b = self.button()
-        self._click(*self._click_point(self._to_screen(b.rect)))
+        self.click_at(*self._click_point(self._to_screen(b.rect)))
 
     def click_list_line(self, index, double=False):
         self._fresh()
@@ -611,7 +532,7 @@ class GtkDriver(Driver):
         if x1 <= x0 or y1 <= y0:
             raise AssertionError("line %d is not in view" % index)
         px, py = self._click_point(self._to_screen(Rect(x0, y0, x1 - x0, y1 - y0)))
-        self._click(px, py, double)
+        self.click_at(px, py, double)
 
     def click_in(self, where, fx, fy, double=False):
         self._check_alive()
@@ -619,26 +540,22 @@ class GtkDriver(Driver):
         if xw is None:
             raise AssertionError("no box to click in")
         r = xw.client()
-        self._click(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
+        self.click_at(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
 
     def key(self, keysym):
         self._check_alive()
-        subprocess.run(["xdotool", "key", "--clearmodifiers", keysym], check=True)
+        x11.key(keysym)
 
     def hold_key(self, keysym, seconds):
         self._check_alive()
-        subprocess.run(["xdotool", "keydown", keysym, "sleep", str(seconds), "keyup", keysym], check=True)
+        x11.hold_key(keysym, seconds)
         time.sleep(0.2)
 
     def release_key_elsewhere(self, keysym):
         self._check_alive()
-        subprocess.run(["xdotool", "keydown", keysym], check=True)
-        release_key_in_another_window(keysym, os.environ)
+        x11.key_down(keysym)
+        x11.release_key_in_another_window(keysym)
         _poll("the main window to be active again", lambda: True if self._active(self.main) else None, 5)
-
-    def _close_button_of(self, xw):
-        o = xw.outer()
-        return o.x + o.w - CLOSE_BUTTON_FROM_RIGHT, o.y + CLOSE_BUTTON_FROM_TOP
 
     def answer(self, how):
         acc, bx = self._current_box(5.0)
@@ -647,58 +564,39 @@ class GtkDriver(Driver):
             for a in _walk(acc):
                 if a.get_role() == R.PUSH_BUTTON and a.get_name() == caption:
                     r = self._rect(a, Atspi.CoordType.SCREEN)
-                    self._click(r.x + r.w // 2, r.y + r.h // 2)
+                    self.click_at(r.x + r.w // 2, r.y + r.h // 2)
                     break
             else:
                 raise AssertionError("the box has no button %r" % caption)
         elif how == "close":
-            self._click(*self._close_button_of(bx))
+            self.click_at(*bx.frame().title_button("close"))
         else:
             keysym = {"enter": "Return", "escape": "Escape"}.get(how, how)
             _poll("the box to have the keyboard focus",
                   lambda: True if self._active(acc) else None, 5)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", keysym], check=True)
+            x11.key(keysym)
         _poll("the box to close after answering %r" % how,
               lambda: True if not bx.viewable() else None, 5)
 
     def close_main(self):
-        px, py = self._close_button_of(self.main_x)
+        px, py = self.main_frame().title_button("close")
         if self._boxes():
             bx = self._box_x()
             if bx is not None and _inside(px, py, bx.outer()):
                 raise AssertionError("the main window's close button is behind the box")
-        self._click(px, py)
+        self.click_at(px, py)
 
-    def resize_main(self, client_w, client_h):
-        """Drags the frame's bottom-right corner, as a person resizes."""
-        c = self.main_x.client()
-        o = self.main_x.outer()
-        sx, sy = o.x + o.w - 2, o.y + o.h - 2
-        tx, ty = sx + client_w - c.w, sy + client_h - c.h
-        subprocess.run(["xdotool", "mousemove", str(sx), str(sy),
-                        "mousedown", "1", "sleep", "0.1",
-                        "mousemove", str((sx + tx) // 2), str((sy + ty) // 2), "sleep", "0.1",
-                        "mousemove", str(tx), str(ty), "sleep", "0.1",
-                        "mouseup", "1"], check=True)
+    def main_frame(self):
+        return self.main_x.frame()
 
-        def done():
-            cl = self.main_x.client()
-            fr = self._rect(self.main, Atspi.CoordType.SCREEN)
-            # Both the X server and the program itself have the new size.
-            if (cl.w, cl.h) == (client_w, client_h) and fr.w >= client_w:
-                return True
-            return None
-        try:
-            _poll("the window to reach %dx%d" % (client_w, client_h), done, 3)
-        except AssertionError:
-            pass  # the scenario reports the size it got
-        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+    def _has_client_size(self, client_w, client_h):
+        # Both the X server and the program itself have the new size.
+        cl = self.main_x.client()
+        fr = self._rect(self.main, Atspi.CoordType.SCREEN)
+        return (cl.w, cl.h) == (client_w, client_h) and fr.w >= client_w
 
     def kill_connection(self):
-        subprocess.run(["xdotool", "windowkill", str(self.main_x.wid)], check=True)
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], check=True)
+        self.main_x.kill_client()
 
 
 def make(program, desktop, launch=None):

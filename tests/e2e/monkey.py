@@ -31,10 +31,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import wait  # noqa: E402
 from desktop import Desktop  # noqa: E402
-from scenarios import R1, R2, R3, R4, R5  # noqa: E402
+from scenarios import COTTON, WOOL, ACETATE, KAPRON, LAVSAN  # noqa: E402
 
-RESULTS = {R1, R2, R3, R4, R5}
+RESULTS = {COTTON, WOOL, ACETATE, KAPRON, LAVSAN}
 KEYS = ["Tab", "shift+Tab", "space", "Return", "Escape", "alt+y", "alt+n", "Up", "Down",
         "Left", "Right", "Page_Up", "Page_Down", "Home", "End", "a", "y", "n", "q"]
 ANSWERS = ["yes", "no", "enter", "escape", "close", "alt+y", "alt+n"]
@@ -71,17 +72,7 @@ class Monkey:
     def settle(self):
         """What box shows (its question, or None) once that has not changed
         for SETTLED seconds."""
-        end = time.monotonic() + 10
-        last, since = self.drv.open_box(), time.monotonic()
-        while True:
-            time.sleep(0.1)
-            now = self.drv.open_box()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif time.monotonic() - since >= SETTLED:
-                return now
-            if time.monotonic() > end:
-                self.fail("the boxes keep changing")
+        return wait.steady("the boxes", self.drv.open_box, SETTLED, 10, error=MonkeyFailure)
 
     def read_lines(self):
         lines = self.drv.list_box().lines
@@ -101,13 +92,14 @@ class Monkey:
         lines = self.read_lines()
         if question is None:
             expected = self.completed + (1 if self.question is not None else 0)
-            end = time.monotonic() + SLOW_BOX
             # A box may close and the next one take a moment to open: that
             # is the same dialogue going on, not one completed.
-            while len(lines) != expected and question is None and time.monotonic() < end:
-                time.sleep(0.1)
-                question = self.drv.open_box()
-                lines = self.read_lines()
+            if len(lines) != expected:
+                def look():
+                    nonlocal question, lines
+                    question, lines = self.drv.open_box(), self.read_lines()
+                    return len(lines) == expected or question is not None
+                wait.poll(look, SLOW_BOX, interval=0.1)
             if question is None:
                 if len(lines) != expected:
                     self.fail("%d lines with no box showing after %d dialogues completed"
@@ -173,10 +165,13 @@ class Monkey:
             if n % 5 == 0:
                 self.sample_rss()
         self.check_rss()
-        # The end: every open box answered, then the window manager's close key.
+        # The end: every open box answered, then the window manager's close
+        # key, to the window: a click that missed a control shrunk out of
+        # the window lands on the desktop, which takes the focus.
         while self.question is not None:
             self.do("answer", "escape")
             self.check()
+        self.do("click_in", "main", 0.02, 0.02)
         self.do("key", "alt+F4")
         code = self.drv.wait_exit()
         if code != 0:

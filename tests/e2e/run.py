@@ -9,12 +9,16 @@ With --launch the program is started through its desktop entry ID, found
 in an installed share folder DIR (put first in XDG_DATA_DIRS, and the bin
 folder beside it first in PATH), as a desktop's launcher starts it.
 
-Prints one line per scenario and, last, "N passed, N failed"; the exit code
-is non-zero when any scenario failed."""
+The scenarios are those of scenarios.py for every driver, and those of
+DRIVER_scenarios.py (when there is one) for that driver alone. Prints one
+line per scenario and, last, "N passed, N failed"; the exit code is non-zero
+when any scenario failed. --list-groups prints the groups the driver runs
+without --launch, one a line (the build makes one test of each)."""
 
 import argparse
 import functools
 import importlib
+import importlib.util
 import os
 import shutil
 import sys
@@ -26,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop  # noqa: E402
 from driver import DESKTOP, Screen  # noqa: E402
 import scenarios  # noqa: E402
+import wait  # noqa: E402
 
 
 class Context:
@@ -85,23 +90,13 @@ class Context:
         return sorted(found)
 
     @staticmethod
-    def _poll(read, want, what, timeout=3.0):
-        end = time.monotonic() + timeout
-        while True:
-            got = read()
-            if got == want:
-                return
-            if time.monotonic() > end:
-                raise AssertionError("%s: expected %r, still %r after %.1fs"
-                                     % (what, want, got, timeout))
-            time.sleep(0.05)
+    def wait_focus(drv, want, what):
+        wait.until_equal(what, drv.focused, want)
 
-    def wait_focus(self, drv, want, what):
-        self._poll(drv.focused, want, what)
-
-    def wait_selected(self, drv, index):
-        self._poll(lambda: drv.list_box().selected, index,
-                   "selection after a click on line %d" % index)
+    @staticmethod
+    def wait_selected(drv, index):
+        wait.until_equal("selection after a click on line %d" % index,
+                         lambda: drv.list_box().selected, index)
 
     def close(self, drv, what):
         """Ends the program as its user does after `what`. A desktop
@@ -159,7 +154,7 @@ def _reports(folder):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--driver", required=True, help="gtk or wine")
-    ap.add_argument("--program", required=True, help="the program to test")
+    ap.add_argument("--program", help="the program to test")
     ap.add_argument("-k", action="append", default=[],
                     help="run scenarios whose name contains this (repeatable)")
     ap.add_argument("--group", action="append", default=[],
@@ -167,6 +162,7 @@ def main(argv=None):
     ap.add_argument("--screenshots", help="folder to save screenshots in")
     ap.add_argument("--reports", help="folder for the programs' sanitizer reports; any fails the run")
     ap.add_argument("--list", action="store_true", help="list the scenarios")
+    ap.add_argument("--list-groups", action="store_true", help="list the groups")
     ap.add_argument("--trace", action="store_true", help="print each driver call")
     ap.add_argument("--launch", help="start the program through this desktop entry")
     ap.add_argument("--share", help="the installed share folder holding the entry")
@@ -176,8 +172,20 @@ def main(argv=None):
     if bool(opts.launch) != bool(opts.share):
         ap.error("--launch and --share go together")
 
+    # The driver's own scenarios join the shared ones as they are imported.
+    if importlib.util.find_spec("%s_scenarios" % opts.driver):
+        importlib.import_module("%s_scenarios" % opts.driver)
     module = importlib.import_module("%s_driver" % opts.driver)
     capabilities = getattr(module, "CAPABILITIES", DESKTOP)
+    if opts.list_groups:
+        groups = [s.group for s in scenarios.SCENARIOS
+                  if (not s.only or opts.driver in s.only) and not s.launched
+                  and set(s.needs) <= capabilities]
+        print("\n".join(dict.fromkeys(groups)))
+        return 0
+    if not opts.program:
+        ap.error("--program is needed")
+
     chosen = [s for s in scenarios.SCENARIOS
               if (not s.only or opts.driver in s.only)
               and (not opts.k or any(k in s.name for k in opts.k))

@@ -15,18 +15,19 @@ import sys
 import time
 from dataclasses import dataclass
 
+import wait
 from driver import Rect
 
-Q1 = "Горит быстро?"
-Q2 = "Из расплава можно вытянуть нити?"
-Q3 = "При горении ощущается запах?"
-Q4 = "Расстворяется в ацетоне?"
+BURNS_QUICKLY = "Горит быстро?"
+THREADS_FROM_MELT = "Из расплава можно вытянуть нити?"
+SMELL_WHEN_BURNING = "При горении ощущается запах?"
+DISSOLVES_IN_ACETONE = "Расстворяется в ацетоне?"
 
-R1 = "1. Хлопок"
-R2 = "2. Шерсть"
-R3 = "3. Ацетатное волокно"
-R4 = "4. Капрон"
-R5 = "5. Лавсан"
+COTTON = "1. Хлопок"
+WOOL = "2. Шерсть"
+ACETATE = "3. Ацетатное волокно"
+KAPRON = "4. Капрон"
+LAVSAN = "5. Лавсан"
 
 CAPTION = "Распознать"
 LIST_RECT = Rect(68, 10, 177, 169)
@@ -103,20 +104,20 @@ def check_layout(drv):
 
 # The decision table: answers -> questions in order -> the one line appended.
 PATHS = [
-    (["yes", "yes"], [Q1, Q4], R3),
-    (["yes", "no"], [Q1, Q4], R1),
-    (["no", "no"], [Q1, Q2], R2),
-    (["no", "yes", "yes"], [Q1, Q2, Q3], R4),
-    (["no", "yes", "no"], [Q1, Q2, Q3], R5),
+    (["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], ACETATE),
+    (["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], COTTON),
+    (["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT], WOOL),
+    (["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING], KAPRON),
+    (["no", "yes", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING], LAVSAN),
 ]
 
 # Other ways to answer, used at every box of a run.
 EVERY_BOX = [
-    ("enter", [Q1, Q4], R3),    # Yes is the default
-    ("escape", [Q1, Q2], R2),   # a dismissed box counts as No
-    ("close", [Q1, Q2], R2),    # so does its close button
-    ("alt+y", [Q1, Q4], R3),    # the access keys
-    ("alt+n", [Q1, Q2], R2),
+    ("enter", [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], ACETATE),  # Yes is the default
+    ("escape", [BURNS_QUICKLY, THREADS_FROM_MELT], WOOL),       # a dismissed box counts as No
+    ("close", [BURNS_QUICKLY, THREADS_FROM_MELT], WOOL),        # so does its close button
+    ("alt+y", [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], ACETATE),  # the access keys
+    ("alt+n", [BURNS_QUICKLY, THREADS_FROM_MELT], WOOL),
 ]
 
 
@@ -210,8 +211,8 @@ def keyboard_on_main_window(ctx):
     check_eq(drv.list_box().lines, [], "lines after keys that start nothing")
     drv.key("Tab")
     ctx.wait_focus(drv, "button", "focus after Tab from the list")
-    run_once(drv, ["no", "no"], [Q1, Q2], start="space")
-    check_eq(drv.list_box().lines, [R2], "lines after Space on the button")
+    run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT], start="space")
+    check_eq(drv.list_box().lines, [WOOL], "lines after Space on the button")
 
 
 # A key held a little longer than a tap: the desktop repeats it, and a
@@ -222,12 +223,12 @@ HOLD = 1.5
 HELD_IN_A_BOX = [
     # answers before the hold, key held in that box, the question it leaves
     # open and the tap that answers it, the line
-    ([], "Return", Q4, "enter", R3),
-    ([], "Escape", Q2, "escape", R2),
-    ([], "alt+n", Q2, "alt+n", R2),
+    ([], "Return", DISSOLVES_IN_ACETONE, "enter", ACETATE),
+    ([], "Escape", THREADS_FROM_MELT, "escape", WOOL),
+    ([], "alt+n", THREADS_FROM_MELT, "alt+n", WOOL),
     # in the run's last box: the focus goes back to the button, which the
     # repeats must not press
-    (["yes"], "Return", None, None, R3),
+    (["yes"], "Return", None, None, ACETATE),
 ]
 
 
@@ -240,13 +241,13 @@ def held_key_on_the_button_presses_it_once(ctx):
         ctx.wait_focus(drv, "button", "focus before holding %s on the button" % key)
         drv.hold_key(key, HOLD)
         check_eq(drv.list_box().lines, lines, "lines after holding %s on the button" % key)
-        check_box(drv, Q1)
+        check_box(drv, BURNS_QUICKLY)
         ctx.shot(drv, "after-holding-%s" % key.lower())
-        for how, q in (("escape", Q1), ("escape", Q2)):
+        for how, q in (("escape", BURNS_QUICKLY), ("escape", THREADS_FROM_MELT)):
             check_box(drv, q)
             drv.answer(how)
         check(drv.no_box(0.3), "a box is still open after the run")
-        lines.append(R2)
+        lines.append(WOOL)
         check_eq(drv.list_box().lines, lines, "lines after a run started by holding %s" % key)
 
 
@@ -258,10 +259,10 @@ def held_key_in_a_box_answers_only_that_box(ctx):
     for before, key, left_open, tap, line in HELD_IN_A_BOX:
         ctx.wait_focus(drv, "button", "focus before the run")
         drv.key("space")
-        for how, q in zip(before, [Q1, Q4]):
+        for how, q in zip(before, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE]):
             check_box(drv, q)
             drv.answer(how)
-        check_box(drv, [Q1, Q4][len(before)])
+        check_box(drv, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE][len(before)])
         ctx.wait_focus(drv, "box:Yes", "focus in the box before holding %s" % key)
         drv.hold_key(key, HOLD)
         check_eq(drv.list_box().lines, lines + ([line] if left_open is None else []),
@@ -285,16 +286,16 @@ def key_released_in_another_window_is_pressed_again(ctx):
     ctx.wait_focus(drv, "list", "focus after the focus came back")
     drv.key("Tab")
     ctx.wait_focus(drv, "button", "focus after Tab from the list")
-    run_once(drv, ["enter", "enter"], [Q1, Q4], start="Return")
-    check_eq(drv.list_box().lines, [R3], "lines after Enter on the button")
+    run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], start="Return")
+    check_eq(drv.list_box().lines, [ACETATE], "lines after Enter on the button")
 
 
 @scenario("list")
 def list_lines_and_selection(ctx):
     drv = ctx.start()
-    run_once(drv, ["yes", "no"], [Q1, Q4])
-    run_once(drv, ["no", "no"], [Q1, Q2])
-    lines = [R1, R2]
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+    lines = [COTTON, WOOL]
     drv.click_list_line(1)
     ctx.wait_selected(drv, 1)
     check(drv.no_box(), "a click on a line started an identification")
@@ -312,11 +313,11 @@ def list_lines_and_selection(ctx):
     # newest line is appended at the bottom and not scrolled into view.
     while not drv.list_box().vscroll:
         check(len(lines) < 40, "no vertical scroll bar with %d lines" % len(lines))
-        run_once(drv, ["escape", "escape"], [Q1, Q2])
-        lines.append(R2)
+        run_once(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+        lines.append(WOOL)
     check(len(lines) > 5, "vertical scroll bar with only %d lines" % len(lines))
-    run_once(drv, ["no", "yes", "no"], [Q1, Q2, Q3])
-    lines.append(R5)
+    run_once(drv, ["no", "yes", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
+    lines.append(LAVSAN)
     lb = drv.list_box()
     check_eq(lb.lines, lines, "lines after %d runs" % len(lines))
     check(lb.vscroll, "the vertical scroll bar went away")
@@ -329,20 +330,20 @@ def list_lines_and_selection(ctx):
 @scenario("modality")
 def box_is_modal(ctx):
     drv = ctx.start()
-    run_once(drv, ["no", "no"], [Q1, Q2])
+    run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     drv.click_button()
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     # The main window takes no input while the box is open.
     drv.click_list_line(0)
     drv.click_button()
     check_eq(drv.window_count(), 2, "windows while a box is open")
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     check_eq(drv.list_box().selected, None, "selection after a click behind the box")
     drv.answer("yes")
-    check_box(drv, Q4)
+    check_box(drv, DISSOLVES_IN_ACETONE)
     drv.answer("no")
     check(drv.no_box(), "a box is still open after the run")
-    check_eq(drv.list_box().lines, [R2, R1], "lines after a run with clicks behind its box")
+    check_eq(drv.list_box().lines, [WOOL, COTTON], "lines after a run with clicks behind its box")
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
@@ -351,23 +352,23 @@ def close_request_during_a_box_is_refused(ctx):
     # A close request to the main window ends neither the program nor the run.
     drv = ctx.start()
     drv.click_button()
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     drv.close_main()
     check(drv.running(), "a close request while a box is open ended the program")
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     drv.answer("yes")
-    check_box(drv, Q4)
+    check_box(drv, DISSOLVES_IN_ACETONE)
     drv.answer("no")
     check(drv.no_box(), "a box is still open after the run")
     check(drv.running(), "the program ended after a run with a close request")
-    check_eq(drv.list_box().lines, [R1], "lines after a run with a close request")
+    check_eq(drv.list_box().lines, [COTTON], "lines after a run with a close request")
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
 @scenario("window", needs=("frame",))
 def resize_keeps_the_controls(ctx):
     drv = ctx.start()
-    run_once(drv, ["enter", "enter"], [Q1, Q4])
+    run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
     for w, h in [(520, 430), (150, 120), (320, 279)]:
         drv.resize_main(w, h)
         st = drv.main_window()
@@ -376,7 +377,7 @@ def resize_keeps_the_controls(ctx):
         check_layout(drv)
         if w < 245:
             ctx.shot(drv, "shrunk")
-    check_eq(drv.list_box().lines, [R3], "lines after resizing")
+    check_eq(drv.list_box().lines, [ACETATE], "lines after resizing")
 
 
 def _ink(ctx, drv, rect, inset):
@@ -449,24 +450,24 @@ def scaled_to_the_screen(ctx):
           "button %r, caption drawn at %r" % (button, caption))
 
     drv.click_button()
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     g = drv.box_geometry()
     check(g.texts and len(g.buttons) == 2, "the box shows no text or not two buttons", g)
     for r in g.texts + g.buttons:
         check(_inside(g.client, r), "the box cuts off its text or a button at %s" % s, r, g.client)
     ctx.shot(drv, "question-box")
     drv.answer("yes")
-    check_box(drv, Q4)
+    check_box(drv, DISSOLVES_IN_ACETONE)
     drv.answer("yes")
     check(drv.no_box(), "a box is still open after the run")
-    check_eq(drv.list_box().lines, [R3], "lines after the run")
+    check_eq(drv.list_box().lines, [ACETATE], "lines after the run")
 
     # The button has the focus now, not the list: no focus frame in the list.
     lst = on_screen(drv.list_box().rect)
     line = _ink(ctx, drv, lst, s.px(3))
     check(line is not None, "the line is not drawn in the list at %s" % s)
     check(_margins(lst, line)[2] >= s.px(8) and line.h >= s.px(7),
-          "the line %r does not fit the list at %s (or did not grow)" % (R3, s),
+          "the line %r does not fit the list at %s (or did not grow)" % (ACETATE, s),
           "list %r, line drawn at %r" % (lst, line))
     ctx.shot(drv, "main-window")
 
@@ -475,7 +476,7 @@ def scaled_to_the_screen(ctx):
 def close_ends_with_code_0_and_leaves_nothing(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(home=home, cwd=cwd)
-    run_once(drv, ["no", "yes", "yes"], [Q1, Q2, Q3])
+    run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
     drv.close_main()
     check_eq(drv.wait_exit(), 0, "exit code after closing the window")
     check_eq(ctx.leftovers(home), [], "files left in HOME")
@@ -525,7 +526,7 @@ def idle_means_idle(ctx):
     # Nobody acts for a few seconds after a run: the event loop must sleep
     # the whole time, with no timer or polling of the program's own.
     drv = ctx.start()
-    run_once(drv, ["yes", "no"], [Q1, Q4])
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
     time.sleep(1.0)
     before = _wakeups(drv.proc.pid)
     time.sleep(4.0)
@@ -553,43 +554,25 @@ def lost_display_is_reported(ctx):
     for how in ("connection", "display"):
         drv = ctx.start()
         drv.click_button()
-        check_box(drv, Q1)
+        check_box(drv, BURNS_QUICKLY)
         _, before = _stat(drv.proc.pid)
         if how == "connection":
             drv.kill_connection()
         else:
             ctx.kill_display()
-        end = time.monotonic() + 2.0
-        state, used = _stat(drv.proc.pid)
-        while state != "Z" and time.monotonic() < end:
-            time.sleep(0.02)
-            state, used = _stat(drv.proc.pid)
+        seen = []
+
+        def ended():
+            seen[:] = [_stat(drv.proc.pid)]
+            return seen[0][0] == "Z"
+        wait.poll(ended, 2.0, interval=0.02)
+        state, used = seen[0]
         check(state == "Z", "the program still runs 2 s after losing its %s" % how,
               "it used %.2f s of CPU meanwhile" % ((used - before) / hz))
         check((used - before) / hz < 0.5, "the program spun on the lost %s: %.2f s of CPU" % (how, (used - before) / hz))
         check_eq(drv.wait_exit(), 1, "exit code after losing the %s" % how)
         lines = [line for line in drv.output().splitlines() if line.strip()]
         check_eq(lines, ["fibreid: lost the connection to the display"], "stderr after losing the %s" % how)
-
-
-def _window_icons(env, title):
-    """The images of _NET_WM_ICON on the visible X windows titled `title`:
-    (width, height, [ARGB, ...]) each. Both toolkits publish their window
-    icon there for the window manager."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-                           env=env, capture_output=True, text=True).stdout.split()
-    icons = []
-    for wid in found:
-        out = subprocess.run(["xprop", "-id", wid, "-notype", "32c", "_NET_WM_ICON"],
-                             env=env, capture_output=True, text=True).stdout
-        _, _, values = out.partition("=")
-        nums = [int(v) for v in values.replace(",", " ").split() if v.isdigit()]
-        i = 0
-        while i + 2 <= len(nums):
-            w, h = nums[i], nums[i + 1]
-            icons.append((w, h, nums[i + 2:i + 2 + w * h]))
-            i += 2 + w * h
-    return icons
 
 
 def _icon_difference(argb, rgba):
@@ -611,7 +594,7 @@ def window_icon_is_the_programs_own(ctx):
     import mkicon
 
     drv = ctx.start()
-    icons = _window_icons(ctx.program_env(), "Form1")
+    icons = drv.window_icons()
     check(icons, "the main window publishes no icon")
     for w, h, argb in icons:
         check_eq(w, h, "icon image is square")

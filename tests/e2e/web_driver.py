@@ -10,6 +10,7 @@ what the list shows is then read from the layout snapshot."""
 import base64
 import time
 
+import wait
 from devtools import Browser, BrowserError, Site
 from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
@@ -313,13 +314,7 @@ class WebDriver(Driver):
         return boxes[0].description if boxes else None
 
     def no_box(self, timeout=1.0):
-        end = time.monotonic() + timeout
-        while True:
-            if self._boxes():
-                return False
-            if time.monotonic() >= end:
-                return True
-            time.sleep(0.05)
+        return wait.stays(lambda: not self._boxes(), timeout)
 
     def window_count(self):
         root = self._root()
@@ -487,16 +482,6 @@ class WebDriver(Driver):
         data = self.page.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
-
-    def wait_until(self, what, read, timeout=5.0):
-        end = time.monotonic() + timeout
-        while True:
-            got = read()
-            if got:
-                return got
-            if time.monotonic() > end:
-                raise AssertionError("timed out after %.1fs waiting for %s" % (timeout, what))
-            time.sleep(0.05)
 
     def wait_exit(self, timeout=10.0):
         raise AssertionError("a page does not exit")

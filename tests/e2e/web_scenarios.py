@@ -1,17 +1,13 @@
 """Scenarios for the program in a browser alone: what the page loads and
-keeps, and how it fits a phone's screen. They join
-the shared table; run them as run.py would, with this file in its place:
+keeps, and how it fits a phone's screen. run.py adds them to the shared ones
+for the web driver:
 
-    web_scenarios.py --driver web --program build/web/site --group page
+    run.py --driver web --program build/web/site --group page
 """
 
-import os
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from scenarios import (Q1, Q2, Q3, Q4, R1, R2, R3, R4, R5, BUTTON_RECT, LIST_RECT, check, check_box, check_eq,
-                       run_once, scenario)  # noqa: E402
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, LAVSAN, LIST_RECT,
+                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq, run_once,
+                       scenario)
 
 SITE_FILES = ["", "fibreid.js", "fibreid.wasm"]
 
@@ -26,9 +22,9 @@ def page_loads_its_own_files_and_keeps_nothing(ctx):
     loaded = [site + f for f in SITE_FILES]
     check_eq(drv.requests()[:1] + sorted(drv.requests()[1:]), loaded, "what the page fetched while it loaded")
     drv.go_offline()
-    run_once(drv, ["no", "yes", "no"], [Q1, Q2, Q3])
-    run_once(drv, ["yes", "yes"], [Q1, Q4])
-    check_eq(drv.list_box().lines, [R5, R3], "lines after runs offline")
+    run_once(drv, ["no", "yes", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
+    run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    check_eq(drv.list_box().lines, [LAVSAN, ACETATE], "lines after runs offline")
     check_eq(len(drv.requests()), len(loaded), "how many fetches the page made by the end")
     check_eq(drv.stored(), {"cookies": [], "bytes": 0}, "what the page keeps in the browser")
 
@@ -60,17 +56,12 @@ def panel_fits_a_phone_screen(ctx):
                   "the %s is not where the description puts it, scaled by %.3f" % (what, scale), got, scaled)
         ctx.shot(drv, "phone-%d" % width)
         drv.click_button()
-        check_box(drv, Q1)
+        check_box(drv, BURNS_QUICKLY)
         b = drv.box_bounds()
         check(0 <= b.x and b.x + b.w <= width and 0 <= b.y and b.y + b.h <= height,
               "the question box does not fit a %dx%d screen" % (width, height), b)
         ctx.shot(drv, "phone-%d-question-box" % width)
         drv.answer("no")
-        check_box(drv, Q2)
+        check_box(drv, THREADS_FROM_MELT)
         drv.answer("no")
-    check_eq(drv.list_box().lines, [R2] * len(PHONES), "lines after runs on phone screens")
-
-
-if __name__ == "__main__":
-    import run  # noqa: E402
-    sys.exit(run.main())
+    check_eq(drv.list_box().lines, [WOOL] * len(PHONES), "lines after runs on phone screens")

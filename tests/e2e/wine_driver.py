@@ -21,7 +21,9 @@ import subprocess
 import tempfile
 import time
 
-from desktop import release_key_in_another_window
+import wait
+import wine_env
+import x11
 from driver import (BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen,
                     WindowState)
 
@@ -44,19 +46,13 @@ LBS_NOINTEGRALHEIGHT = 0x0100
 WS_EX_CLIENTEDGE = 0x00000200
 IDOK, IDCANCEL = 1, 2
 
-# Keeps Wine from offering to install its Mono and Gecko add-ons into a new
-# prefix (a dialog, and a download) and from writing menu entries into HOME.
-WINE_ENV = {
-    "WINEDEBUG": "-all",
-    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
-}
+
+def _with_rects(d):
+    """driver.exe's {x, y, w, h} objects as the contract's Rect."""
+    return Rect(d["x"], d["y"], d["w"], d["h"]) if d.keys() == {"x", "y", "w", "h"} else d
 
 
-def _rect(d):
-    return Rect(d["x"], d["y"], d["w"], d["h"])
-
-
-def _caption(text):
+def caption(text):
     """A caption as the user sees it, and its access key: "&Yes" -> Yes, y."""
     shown, key, i = "", None, 0
     while i < len(text):
@@ -83,16 +79,9 @@ def _box_texts(b):
     return [c["text"] for c in _box_text_controls(b)]
 
 
-def _wait(what, read, timeout, interval=0.03):
-    """Polls read() until it gives something true; returns it."""
-    end = time.monotonic() + timeout
-    while True:
-        got = read()
-        if got:
-            return got
-        if time.monotonic() > end:
-            raise AssertionError("wine: timed out after %.1fs waiting for %s" % (timeout, what))
-        time.sleep(interval)
+def _wait(what, read, timeout):
+    # driver.exe answers in milliseconds: look often.
+    return wait.until(what, read, timeout, interval=0.03)
 
 
 class _Wine:
@@ -107,9 +96,7 @@ class _Wine:
         self.prefix = os.path.join(self.root, "prefix")
         self.home = os.path.join(self.root, "home")
         os.makedirs(self.home)
-        self.env = desktop.program_env(self.home)
-        self.env.update(WINE_ENV)
-        self.env["WINEPREFIX"] = self.prefix
+        self.env = wine_env.environment(self.prefix, desktop.program_env(self.home))
         r = subprocess.run(["wineboot", "--init"], env=self.env, cwd=self.root,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
         if r.returncode != 0:
@@ -139,7 +126,7 @@ class _Wine:
         answer = self.serve.stdout.readline()
         if not answer:
             raise AssertionError("wine: driver.exe ended")
-        return json.loads(answer.decode("utf-8"))
+        return json.loads(answer.decode("utf-8"), object_hook=_with_rects)
 
     def state(self):
         return self.ask("state")
@@ -195,10 +182,7 @@ class _Wine:
         return found
 
     def program_env(self, env):
-        e = dict(env)
-        e.update(WINE_ENV)
-        e["WINEPREFIX"] = self.prefix
-        return e
+        return wine_env.environment(self.prefix, env)
 
     def close(self):
         try:
@@ -261,7 +245,6 @@ class WineDriver(Driver):
         self.desktop = desktop
         self.wine = None
         self.proc = None
-        self.display_env = None
 
     # Processes.
 
@@ -273,7 +256,6 @@ class WineDriver(Driver):
         if st["main"]:
             raise AssertionError("wine: a Form1 window from an earlier program is still there")
         env = self.wine.program_env(env or self.desktop.program_env())
-        self.display_env = env
         self.proc = None
         if self.program.lower().endswith(".lnk"):
             # Opened as Explorer opens it, through ShellExecuteEx (start.exe
@@ -306,7 +288,6 @@ class WineDriver(Driver):
 
         _wait("the main window to show and take the focus", ready, 30)
         self._settle()
-        return self
 
     def stop(self):
         if self.proc is None:
@@ -317,9 +298,15 @@ class WineDriver(Driver):
         # The server drops the windows of a killed process a moment later.
         _wait("the program's windows to go", lambda: not self.wine.state()["main"], 10)
 
+    @property
+    def prefix(self):
+        """The Wine prefix the program runs in."""
+        return self.wine.prefix
+
     # Looks.
 
     def state(self):
+        """Everything driver.exe reads of the program's windows."""
         s = self.wine.state()
         if not s["main"]:
             raise AssertionError("wine: no Form1 window (program %s)" %
@@ -327,6 +314,11 @@ class WineDriver(Driver):
         if s["mains"] != 1:
             raise AssertionError("wine: %d windows titled Form1" % s["mains"])
         return s
+
+    def open_boxes(self):
+        """The question boxes open now, as driver.exe reads them (the
+        program may have ended)."""
+        return self.wine.state()["boxes"]
 
     def _child(self, s, cls):
         found = [c for c in s["main"]["children"] if c["class"].lower() == cls]
@@ -337,7 +329,7 @@ class WineDriver(Driver):
     def main_window(self):
         m = self.state()["main"]
         return WindowState(
-            title=m["title"], outer=_rect(m["outer"]), client=_rect(m["client"]),
+            title=m["title"], outer=m["outer"], client=m["client"],
             resizable=bool(m["style"] & WS_THICKFRAME),
             has_minimize=bool(m["style"] & WS_MINIMIZEBOX),
             has_maximize=bool(m["style"] & WS_MAXIMIZEBOX),
@@ -345,11 +337,12 @@ class WineDriver(Driver):
             scrollbars=bool(m["style"] & (WS_VSCROLL | WS_HSCROLL)))
 
     def list_raw(self):
+        """The list as driver.exe reads it: styles, line height, scrolling."""
         return self._child(self.state(), "listbox")
 
     def list_box(self):
         lb = self.list_raw()
-        return ListState(rect=_rect(lb["rect"]), lines=lb["lines"],
+        return ListState(rect=lb["rect"], lines=lb["lines"],
                          selected=None if lb["cursel"] < 0 else lb["cursel"],
                          vscroll=lb["vscroll"], hscroll=lb["hscroll"], top=lb["topindex"])
 
@@ -358,7 +351,7 @@ class WineDriver(Driver):
 
     def button(self):
         b = self.button_raw()
-        return ButtonState(rect=_rect(b["rect"]), caption=b["text"])
+        return ButtonState(rect=b["rect"], caption=b["text"])
 
     def focused(self):
         s = self.state()
@@ -372,7 +365,7 @@ class WineDriver(Driver):
         for b in s["boxes"]:
             for c in b["children"]:
                 if c["hwnd"] == h and c["class"].lower() == "button":
-                    return "box:" + _caption(c["text"])[0]
+                    return "box:" + caption(c["text"])[0]
         return "other"
 
     def window_count(self):
@@ -398,11 +391,11 @@ class WineDriver(Driver):
     def box(self, timeout=5.0):
         b = self.box_raw(timeout)
         buttons = sorted((c for c in b["children"] if c["class"].lower() == "button"),
-                         key=lambda c: (c["rect"]["y"], c["rect"]["x"]))
+                         key=lambda c: (c["rect"].y, c["rect"].x))
         statics = [c for c in b["children"] if c["class"].lower() == "static"]
         texts = _box_texts(b)
         icons = [c for c in statics if (c["style"] & SS_TYPEMASK) == SS_ICON and c.get("icon")]
-        captions = [_caption(c["text"]) for c in buttons]
+        captions = [caption(c["text"]) for c in buttons]
         default = None
         for c, (shown, _) in zip(buttons, captions):
             if b["defid"] is not None and c["id"] == b["defid"]:
@@ -416,7 +409,7 @@ class WineDriver(Driver):
             modal_to_main=b["owner"] == main["hwnd"] and not main["enabled"])
 
     def open_box(self):
-        boxes = self.wine.state()["boxes"]
+        boxes = self.open_boxes()
         if len(boxes) > 1:
             raise AssertionError("wine: %d question boxes open at once" % len(boxes))
         return "\n".join(_box_texts(boxes[0])) if boxes else None
@@ -424,24 +417,21 @@ class WineDriver(Driver):
     def box_geometry(self):
         b = self.box_raw()
         return BoxGeometry(
-            client=_rect(b["client"]),
-            texts=[_rect(c["screen"]) for c in _box_text_controls(b)],
-            buttons=[_rect(c["screen"]) for c in b["children"] if c["class"].lower() == "button"])
+            client=b["client"],
+            texts=[c["screen"] for c in _box_text_controls(b)],
+            buttons=[c["screen"] for c in b["children"] if c["class"].lower() == "button"])
 
     def no_box(self, timeout=1.0):
         # A box may take a moment to close after its answer, and a wrong one
         # a moment to open after a key: no box now, and none for a while.
         end = time.monotonic() + timeout
-        gone = False
-        while time.monotonic() < end:
-            boxes = self.wine.state()["boxes"]
-            if boxes:
-                if gone:
-                    return False
-            else:
-                gone = True
-            time.sleep(0.05)
-        return not self.wine.state()["boxes"]
+        if not wait.poll(lambda: not self.open_boxes(), timeout):
+            return False
+        return wait.stays(lambda: not self.open_boxes(), end - time.monotonic())
+
+    def wait_box_closed(self, box, what):
+        """Waits for the box `box` (from box_raw) to close."""
+        _wait(what, lambda: all(b["hwnd"] != box["hwnd"] for b in self.open_boxes()), 5)
 
     def move_to_monitor(self, dpi, old):
         """What Windows does when the window, shown at `old` dots per inch,
@@ -452,16 +442,9 @@ class WineDriver(Driver):
         if "error" in got:
             raise AssertionError("wine: %s" % got["error"])
         self._settle()
-        return _rect(got["suggested"]), got["message_font_height"]
+        return got["suggested"], got["message_font_height"]
 
     # Input, through X.
-
-    def _x(self, *args):
-        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.display_env,
-                           capture_output=True, text=True, timeout=10)
-        if r.returncode != 0:
-            raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), r.stderr.strip()))
-        return r.stdout
 
     def _settle(self):
         """Gives Wine time to take the X events into the program's queue and
@@ -469,21 +452,20 @@ class WineDriver(Driver):
         time.sleep(0.15)
         self.wine.state()
 
-    def _click_at(self, x, y, double=False):
-        self._x("mousemove", x, y)
-        time.sleep(0.05)
-        if double:
-            self._x("click", "--repeat", 2, "--delay", 80, 1)
-        else:
-            self._x("click", 1)
+    def click_at(self, x, y, double=False):
+        super().click_at(x, y, double)
+        self._settle()
+
+    def drag(self, x0, y0, x1, y1):
+        super().drag(x0, y0, x1, y1)
         self._settle()
 
     @staticmethod
     def _centre(r):
-        return r["x"] + r["w"] // 2, r["y"] + r["h"] // 2
+        return r.x + r.w // 2, r.y + r.h // 2
 
     def click_button(self):
-        self._click_at(*self._centre(self.button_raw()["screen"]))
+        self.click_at(*self._centre(self.button_raw()["screen"]))
 
     def click_list_line(self, index, double=False):
         lb = self.list_raw()
@@ -491,10 +473,10 @@ class WineDriver(Driver):
             raise AssertionError("wine: no line %d to click (%d lines)" % (index, lb["count"]))
         row = index - lb["topindex"]
         c = lb["client"]
-        y = c["y"] + row * lb["itemheight"] + lb["itemheight"] // 2
-        if not c["y"] <= y < c["y"] + c["h"]:
+        y = c.y + row * lb["itemheight"] + lb["itemheight"] // 2
+        if not c.y <= y < c.y + c.h:
             raise AssertionError("wine: line %d is not in view" % index)
-        self._click_at(c["x"] + min(40, c["w"] // 2), y, double)
+        self.click_at(c.x + min(40, c.w // 2), y, double)
 
     def click_in(self, where, fx, fy, double=False):
         s = self.state()
@@ -504,64 +486,37 @@ class WineDriver(Driver):
             r = s["boxes"][0]["client"]
         else:
             raise AssertionError("wine: no box to click in")
-        self._click_at(int(r["x"] + r["w"] * fx), int(r["y"] + r["h"] * fy), double)
+        self.click_at(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
 
     def key(self, keysym):
-        self._x("key", "--clearmodifiers", keysym)
+        x11.key(keysym)
         self._settle()
 
     def hold_key(self, keysym, seconds):
-        self._x("keydown", keysym, "sleep", seconds, "keyup", keysym)
+        x11.hold_key(keysym, seconds)
         self._settle()
 
     def release_key_elsewhere(self, keysym):
-        self._x("keydown", keysym)
+        x11.key_down(keysym)
         self._settle()
-        release_key_in_another_window(keysym, self.display_env)
+        x11.release_key_in_another_window(keysym)
         self._settle()
 
-    def _x_window(self, title, client):
-        """The X window Wine made for a top-level window: by title, and by
-        place when several share it."""
-        out = self._x("search", "--onlyvisible", "--name", "^%s$" % title).split()
-        for xid in out:
-            g = subprocess.run(["xwininfo", "-id", xid], env=self.display_env,
-                               capture_output=True, text=True).stdout
-            vals = {}
-            for line in g.splitlines():
-                k, _, v = line.strip().partition(":")
-                vals[k] = v.strip()
-            try:
-                if (int(vals["Absolute upper-left X"]), int(vals["Absolute upper-left Y"]),
-                        int(vals["Width"]), int(vals["Height"])) == \
-                        (client["x"], client["y"], client["w"], client["h"]):
-                    return xid
-            except (KeyError, ValueError):
-                continue
-        raise AssertionError("wine: no X window titled %r at %r (found %r)" % (title, client, out))
+    def _frame_of(self, window):
+        """The frame openbox draws around a top-level window: in Wine's
+        managed mode, the X window Wine made for it is its client area."""
+        return x11.window_at(window["title"], window["client"]).frame()
 
-    def _frame_close(self, title, client):
-        """Clicks the close button openbox draws in the window's title bar:
-        the right end of the title bar, one button's width in."""
-        xid = self._x_window(title, client)
-        ext = subprocess.run(["xprop", "-id", xid, "_NET_FRAME_EXTENTS"], env=self.display_env,
-                             capture_output=True, text=True).stdout
-        try:
-            left, right, top, bottom = [int(v) for v in ext.split("=")[1].split(",")]
-        except (IndexError, ValueError):
-            raise AssertionError("wine: window %r has no frame (%r)" % (title, ext.strip()))
-        x = client["x"] + client["w"] + right - top // 2 - 1
-        y = client["y"] - top // 2
-        self._click_at(x, y)
+    def main_frame(self):
+        return self._frame_of(self.state()["main"])
 
     def answer(self, how):
         b = self.box_raw()
-        hwnd = b["hwnd"]
         if how in ("yes", "no"):
             want = {"yes": "Yes", "no": "No"}[how]
             for c in b["children"]:
-                if c["class"].lower() == "button" and _caption(c["text"])[0] == want:
-                    self._click_at(*self._centre(c["screen"]))
+                if c["class"].lower() == "button" and caption(c["text"])[0] == want:
+                    self.click_at(*self._centre(c["screen"]))
                     break
             else:
                 raise AssertionError("wine: the box has no %s button" % want)
@@ -570,35 +525,21 @@ class WineDriver(Driver):
         elif how in ("alt+y", "alt+n"):
             self.key(how)
         elif how == "close":
-            self._frame_close(b["title"], b["client"])
+            self.click_at(*self._frame_of(b).title_button("close"))
         else:
             raise ValueError("answer: unknown way %r" % how)
-        _wait("the answered box to close",
-              lambda: all(x["hwnd"] != hwnd for x in self.wine.state()["boxes"]), 5)
+        self.wait_box_closed(b, "the answered box to close")
 
     def close_main(self):
-        m = self.state()["main"]
-        self._frame_close(m["title"], m["client"])
+        self.click_at(*self.main_frame().title_button("close"))
+
+    def _has_client_size(self, client_w, client_h):
+        c = self.state()["main"]["client"]
+        return (c.w, c.h) == (client_w, client_h)
 
     def resize_main(self, client_w, client_h):
-        """Resizes through the window manager, as a drag on the frame ends:
-        the X window Wine made is the client area."""
-        m = self.state()["main"]
-        xid = self._x_window(m["title"], m["client"])
-        self._x("windowsize", xid, client_w, client_h)
-
-        def done():
-            c = self.state()["main"]["client"]
-            return (c["w"], c["h"]) == (client_w, client_h)
-        try:
-            _wait("the client area to become %dx%d" % (client_w, client_h), done, 5)
-        except AssertionError:
-            pass  # the scenario reports the size it got
+        super().resize_main(client_w, client_h)
         self._settle()
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.display_env or self.desktop.env,
-                       check=True, timeout=30)
 
 
 def make(program, desktop):

@@ -1,22 +1,17 @@
 """Scenarios for what only the Win32 build has: the native styles and ids
 that make the shared behaviour hold, the dialog manager in the question box,
-the frame openbox draws around Wine's windows, and the Wine prefix.
+the frame openbox draws around Wine's windows, and the Wine prefix. run.py
+adds them to the shared ones for the wine driver, in the group "win32":
 
-They join the shared table under the group "win32"; run them as run.py
-would, with this file in its place:
-
-    wine_scenarios.py --driver wine --program build/windows/fibreid.exe --group win32
+    run.py --driver wine --program build/windows/fibreid.exe --group win32
 """
 
 import os
-import sys
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from scenarios import (BUTTON_RECT, LIST_RECT, Q1, Q2, Q3, Q4, R2, R4, R5,  # noqa: E402
-                       check, check_box, check_eq, check_layout, run_once, scenario)
-import wine_driver as W  # noqa: E402
+import wine_driver as W
+from scenarios import (BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN, LIST_RECT,
+                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq,
+                       check_layout, run_once, scenario)
 
 BS_PUSHBUTTON = 0x00
 DLGC_DEFPUSHBUTTON = 0x0010
@@ -72,18 +67,14 @@ def native_styles_and_ids(ctx):
     visible = LIST_RECT.h // lb["itemheight"]
     lines = 0
     while lines <= visible:
-        run_once(drv, ["no", "no"], [Q1, Q2])
+        run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
         lines += 1
         raw = drv.list_raw()
-        check_eq(_rect(raw["rect"]), LIST_RECT, "list rect with %d lines" % lines)
-        want = lines * raw["itemheight"] > raw["client"]["h"]
+        check_eq(raw["rect"], LIST_RECT, "list rect with %d lines" % lines)
+        want = lines * raw["itemheight"] > raw["client"].h
         check_eq(raw["vscroll"], want, "vertical scroll bar with %d lines" % lines)
         check(not raw["hscroll"], "a horizontal scroll bar with %d lines" % lines)
     check_eq(drv.list_raw()["topindex"], 0, "first visible line after the list filled")
-
-
-def _rect(d):
-    return W.Rect(d["x"], d["y"], d["w"], d["h"])
 
 
 @win32
@@ -93,14 +84,14 @@ def question_box_dialog_manager(ctx):
     in it; Escape, Alt+F4 and its close button give No."""
     drv = ctx.start()
     drv.click_button()
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     b = drv.box_raw()
     st = drv.state()
     check_eq(b["class"], "#32770", "box window class")
     check_eq(b["owner"], st["main"]["hwnd"], "owner of the box")
     check(not st["main"]["enabled"], "the main window is enabled while a box is open")
     check(b["style"] & W.WS_SYSMENU, "the box has no system menu (no close button)")
-    buttons = {W._caption(c["text"])[0]: c for c in b["children"] if c["class"].lower() == "button"}
+    buttons = {W.caption(c["text"])[0]: c for c in b["children"] if c["class"].lower() == "button"}
     check_eq(b["defid"], buttons["Yes"]["id"], "DM_GETDEFID of the box")
     check(buttons["Yes"]["style"] & W.BS_TYPEMASK == W.BS_DEFPUSHBUTTON, "Yes is no BS_DEFPUSHBUTTON")
     check(buttons["No"]["style"] & W.BS_TYPEMASK != W.BS_DEFPUSHBUTTON, "No is a BS_DEFPUSHBUTTON")
@@ -109,37 +100,34 @@ def question_box_dialog_manager(ctx):
     text = [c for c in b["children"] if c["class"].lower() == "static" and c["text"]]
     check(text, "the box has no static text")
     for c in text:
-        r = c["rect"]
-        check(r["x"] >= 0 and r["y"] >= 0 and r["x"] + r["w"] <= b["client"]["w"]
-              and r["y"] + r["h"] <= b["client"]["h"], "the message is cut off by the box", r, b["client"])
+        r, box = c["rect"], b["client"]
+        check(r.x >= 0 and r.y >= 0 and r.x + r.w <= box.w and r.y + r.h <= box.h,
+              "the message is cut off by the box", r, box)
     ctx.shot(drv, "question-box")
 
     drv.key("Tab")
     ctx.wait_focus(drv, "box:No", "focus after Tab in the box")
-    hwnd = b["hwnd"]
     drv.key("space")
-    W._wait("the box to close after Space on No",
-            lambda: all(x["hwnd"] != hwnd for x in drv.wine.state()["boxes"]), 5)
-    check_box(drv, Q2)  # Space on No answered No
+    drv.wait_box_closed(b, "the box to close after Space on No")
+    check_box(drv, THREADS_FROM_MELT)  # Space on No answered No
     drv.answer("escape")
     check(drv.no_box(), "a box is still open after Escape at the second question")
     check(drv.main_window().enabled, "the main window is still disabled after the run")
-    check_eq(drv.list_box().lines, [R2], "lines after No by Space, then Escape")
+    check_eq(drv.list_box().lines, [WOOL], "lines after No by Space, then Escape")
 
     # Alt+F4 asks the box to close, as its close button does: No.
     drv.click_button()
-    check_box(drv, Q1)
+    check_box(drv, BURNS_QUICKLY)
     b = drv.box_raw()
     drv.key("alt+F4")
-    W._wait("the box to close after Alt+F4",
-            lambda: all(x["hwnd"] != b["hwnd"] for x in drv.wine.state()["boxes"]), 5)
-    check_box(drv, Q2)
+    drv.wait_box_closed(b, "the box to close after Alt+F4")
+    check_box(drv, THREADS_FROM_MELT)
     drv.answer("yes")
-    check_box(drv, Q3)
+    check_box(drv, SMELL_WHEN_BURNING)
     drv.answer("close")
     check(drv.no_box(), "a box is still open after closing the third")
     check(drv.running(), "closing the box ended the program")
-    check_eq(drv.list_box().lines, [R2, R5], "lines after Alt+F4, Yes, close")
+    check_eq(drv.list_box().lines, [WOOL, LAVSAN], "lines after Alt+F4, Yes, close")
 
 
 @win32
@@ -162,33 +150,10 @@ def moved_to_a_monitor_of_another_resolution(ctx):
         check_eq(drv.list_raw()["itemheight"], line_height, "list line height (the message font's) at %s" % s)
         if dpi == 192:
             ctx.shot(drv, "moved-to-192dpi")
-            run_once(drv, ["no", "no"], [Q1, Q2])
+            run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     check_eq(drv.main_window().outer, start, "window rectangle back at 96 dpi")
     check_eq(drv.list_raw()["itemheight"], font, "list line height back at 96 dpi")
-    check_eq(drv.list_box().lines, [R2], "lines after the moves")
-
-
-def _frame(drv):
-    """The openbox frame around the main window, in root coordinates."""
-    m = drv.state()["main"]
-    xid = drv._x_window(m["title"], m["client"])
-    ext = W.subprocess.run(["xprop", "-id", xid, "_NET_FRAME_EXTENTS"], env=drv.display_env,
-                           capture_output=True, text=True).stdout
-    left, right, top, bottom = [int(v) for v in ext.split("=")[1].split(",")]
-    c = m["client"]
-    return c, (left, right, top, bottom)
-
-
-def _drag(drv, x0, y0, x1, y1):
-    drv._x("mousemove", x0, y0)
-    time.sleep(0.1)
-    drv._x("mousedown", 1)
-    time.sleep(0.1)
-    for i in range(1, 6):
-        drv._x("mousemove", x0 + (x1 - x0) * i // 5, y0 + (y1 - y0) * i // 5)
-        time.sleep(0.05)
-    drv._x("mouseup", 1)
-    drv._settle()
+    check_eq(drv.list_box().lines, [WOOL], "lines after the moves")
 
 
 @win32
@@ -197,15 +162,14 @@ def drag_and_maximise_move_nothing(ctx):
     maximising with the frame's button: the controls stay where they are and
     the window shows no scroll bars."""
     drv = ctx.start()
-    run_once(drv, ["no", "yes", "yes"], [Q1, Q2, Q3])
-    c, (left, right, top, bottom) = _frame(drv)
-    corner = (c["x"] + c["w"] + right - 1, c["y"] + c["h"] + bottom - 1)
+    run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
+    corner = drv.main_frame().corner_grip()
     for dx, dy in [(-200, -170), (300, 260)]:
         before = drv.main_window().client
-        _drag(drv, corner[0], corner[1], corner[0] + dx, corner[1] + dy)
+        drv.drag(corner[0], corner[1], corner[0] + dx, corner[1] + dy)
         corner = (corner[0] + dx, corner[1] + dy)
-        after = W._wait("the window to take its new size",
-                        lambda: drv.main_window().client if drv.main_window().client != before else None, 5)
+        after = drv.wait_until("the window to take its new size",
+                               lambda: drv.main_window().client != before and drv.main_window().client)
         check(abs(after.w - (before.w + dx)) <= 2 and abs(after.h - (before.h + dy)) <= 2,
               "client size after a drag by %d,%d" % (dx, dy), before, after)
         st = drv.main_window()
@@ -214,17 +178,14 @@ def drag_and_maximise_move_nothing(ctx):
         if dx < 0:
             ctx.shot(drv, "dragged-small")
 
-    # The maximise button sits left of the close button in openbox's title
-    # bar, one button pitch (16 px in its default theme) further in.
-    c, (left, right, top, bottom) = _frame(drv)
-    drv._click_at(c["x"] + c["w"] + right - top // 2 - 1 - 16, c["y"] - top // 2)
-    W._wait("the window to maximise", lambda: drv.state()["main"]["style"] & WS_MAXIMIZE, 5)
+    drv.click_at(*drv.main_frame().title_button("maximise"))
+    drv.wait_until("the window to maximise", lambda: drv.state()["main"]["style"] & WS_MAXIMIZE)
     st = drv.main_window()
     check(st.client.w > 1000 and st.client.h > 800, "client area after maximising", st.client)
     check(not st.scrollbars, "scroll bars when maximised")
     check_layout(drv)
     ctx.shot(drv, "maximised")
-    check_eq(drv.list_box().lines, [R4], "lines after resizing")
+    check_eq(drv.list_box().lines, [KAPRON], "lines after resizing")
     check_eq(drv.button().rect, BUTTON_RECT, "button after maximising")
 
 
@@ -250,14 +211,14 @@ def nothing_left_in_the_prefix(ctx):
     # A first session, so that what Wine itself sets up on a program's first
     # start in a new prefix does not count.
     drv = ctx.start()
-    prefix = drv.wine.prefix
+    prefix = drv.prefix
     drv.close_main()
     drv.wait_exit()
     before = _tree(os.path.join(prefix, "drive_c"))
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(home=home, cwd=cwd)
-    run_once(drv, ["yes", "no"], [Q1, Q4])
-    run_once(drv, ["escape", "escape"], [Q1, Q2])
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    run_once(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     drv.close_main()
     check_eq(drv.wait_exit(), 0, "exit code")
     after = _tree(os.path.join(prefix, "drive_c"))
@@ -266,7 +227,3 @@ def nothing_left_in_the_prefix(ctx):
     check_eq(ctx.leftovers(home), [], "files left in HOME")
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
-
-if __name__ == "__main__":
-    import run  # noqa: E402
-    sys.exit(run.main())

@@ -20,11 +20,17 @@ class Compile(unittest.TestCase):
             b"\x01D\x06\x04it's" b"\x01E\x14\x02\x00\x00\x00\xd0\xaf"
             b"\x01G\x09" b"\x01H\x07\x02Go" b"\x00\x00")
 
+    def test_comment_lines_and_blank_lines_are_skipped(self):
+        plain = formc.compile_text("object F: TF\n  A = 5\nend\n")
+        commented = formc.compile_text("// the window\nobject F: TF\n\n    // its width\n  A = 5\n  //end\nend\n")
+        self.assertEqual(commented, plain)
+
     def test_faults_name_the_line(self):
         cases = [
             ("object F: TF\n  A = 'open\nend\n", "x:2: badly quoted string"),
             ("object F: TF\n  A = 99999999999\nend\n", "x:2: integer out of range"),
             ("object F: TF\n  A = 1.5\nend\n", "x:2: cannot read the value"),
+            ("object F: TF\n  A = 5 // five\nend\n", "x:2: cannot read the value"),
             ("object F: TF\n  object B: TB\n  end\n  A = 1\nend\n", "x:4: properties must come before"),
             ("object F: TF\n", "the root object is not closed"),
             ("end\n", "x:1: 'end' without 'object'"),

@@ -9,10 +9,16 @@ namespace {
 // A is read here during static initialisation, before any test has run.
 const std::int32_t kAnswerCodeAtStart = A;
 
-const std::string Q1 = "Горит быстро?";
-const std::string Q2 = "Из расплава можно вытянуть нити?";
-const std::string Q3 = "При горении ощущается запах?";
-const std::string Q4 = "Расстворяется в ацетоне?";
+const std::string kBurnsQuickly = "Горит быстро?";
+const std::string kThreadsFromMelt = "Из расплава можно вытянуть нити?";
+const std::string kSmellWhenBurning = "При горении ощущается запах?";
+const std::string kDissolvesInAcetone = "Расстворяется в ацетоне?";
+
+const std::string kCotton = "1. Хлопок";
+const std::string kWool = "2. Шерсть";
+const std::string kAcetate = "3. Ацетатное волокно";
+const std::string kKapron = "4. Капрон";
+const std::string kLavsan = "5. Лавсан";
 
 struct Path {
   const char* name;
@@ -22,16 +28,22 @@ struct Path {
 };
 
 const Path kPaths[] = {
-    {"YesYes_Acetate", {mrYes, mrYes}, {Q1, Q4}, "3. Ацетатное волокно"},
-    {"YesNo_Cotton", {mrYes, mrNo}, {Q1, Q4}, "1. Хлопок"},
-    {"NoNo_Wool", {mrNo, mrNo}, {Q1, Q2}, "2. Шерсть"},
-    {"NoYesYes_Kapron", {mrNo, mrYes, mrYes}, {Q1, Q2, Q3}, "4. Капрон"},
-    {"NoYesNo_Lavsan", {mrNo, mrYes, mrNo}, {Q1, Q2, Q3}, "5. Лавсан"},
+    {"YesYes_Acetate", {mrYes, mrYes}, {kBurnsQuickly, kDissolvesInAcetone}, kAcetate},
+    {"YesNo_Cotton", {mrYes, mrNo}, {kBurnsQuickly, kDissolvesInAcetone}, kCotton},
+    {"NoNo_Wool", {mrNo, mrNo}, {kBurnsQuickly, kThreadsFromMelt}, kWool},
+    {"NoYesYes_Kapron", {mrNo, mrYes, mrYes}, {kBurnsQuickly, kThreadsFromMelt, kSmellWhenBurning}, kKapron},
+    {"NoYesNo_Lavsan", {mrNo, mrYes, mrNo}, {kBurnsQuickly, kThreadsFromMelt, kSmellWhenBurning}, kLavsan},
     // Only 6 means Yes: whatever else a box returns counts as No.
-    {"OtherCodes_Wool", {mrCancel, 0}, {Q1, Q2}, "2. Шерсть"},
-    {"EnterEverywhere_Acetate", {scripted::kPressEnter, scripted::kPressEnter}, {Q1, Q4}, "3. Ацетатное волокно"},
-    {"DismissEverything_Wool", {scripted::kDismiss, scripted::kDismiss}, {Q1, Q2}, "2. Шерсть"},
-    {"DismissThird_Lavsan", {mrNo, mrYes, scripted::kDismiss}, {Q1, Q2, Q3}, "5. Лавсан"},
+    {"OtherCodes_Wool", {mrCancel, 0}, {kBurnsQuickly, kThreadsFromMelt}, kWool},
+    {"EnterEverywhere_Acetate",
+     {scripted::kPressEnter, scripted::kPressEnter},
+     {kBurnsQuickly, kDissolvesInAcetone},
+     kAcetate},
+    {"DismissEverything_Wool", {scripted::kDismiss, scripted::kDismiss}, {kBurnsQuickly, kThreadsFromMelt}, kWool},
+    {"DismissThird_Lavsan",
+     {mrNo, mrYes, scripted::kDismiss},
+     {kBurnsQuickly, kThreadsFromMelt, kSmellWhenBurning},
+     kLavsan},
 };
 
 void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
@@ -95,7 +107,7 @@ TEST_F(Dialogue, RepeatedRunsAppendInOrderAndKeepDuplicates) {
   Answer({mrNo, mrNo, mrYes, mrYes, mrNo, mrNo, mrNo, mrYes, mrYes});
   for (int run = 0; run < 4; ++run) Form1->Button1->Click();
 
-  const std::vector<std::string> expected = {"2. Шерсть", "3. Ацетатное волокно", "2. Шерсть", "4. Капрон"};
+  const std::vector<std::string> expected = {kWool, kAcetate, kWool, kKapron};
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(Form1->ListBox1->Native()->Lines, expected);
 }

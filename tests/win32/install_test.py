@@ -16,7 +16,6 @@ import argparse
 import os
 import re
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,6 +27,7 @@ import pe  # noqa: E402
 import run  # noqa: E402
 import scenarios  # noqa: E402
 import shortcut as lnk  # noqa: E402
+import wait  # noqa: E402
 import wine_driver  # noqa: E402
 
 OPTS = DESKTOP = WINE = None
@@ -46,11 +46,7 @@ def tearDownModule():
 
 
 def wait_for(what, done, timeout=60):
-    end = time.monotonic() + timeout
-    while not done():
-        if time.monotonic() > end:
-            raise AssertionError("timed out after %ds waiting for %s" % (timeout, what))
-        time.sleep(0.2)
+    wait.until(what, done, timeout, interval=0.2)
 
 
 def drive_c():

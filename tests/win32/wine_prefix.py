@@ -11,10 +11,12 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import wine_env  # noqa: E402
 
-def wine_env(prefix):
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")  # no offer to install Mono or Gecko
+
+def wine_env_without_display(prefix):
+    env = wine_env.environment(prefix)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     return env
@@ -25,7 +27,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     prefix = os.path.abspath(argv[2])
-    env = wine_env(prefix)
+    env = wine_env_without_display(prefix)
     if os.path.isdir(prefix):
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         shutil.rmtree(prefix)

@@ -1,0 +1,49 @@
+# What run-linux.sh and run-wine.sh share, sourced by both. They run on the
+# end-to-end tests' private desktop (tests/e2e/desktop.py: Xvfb on a display
+# it picks itself, openbox, the session and accessibility buses, an empty
+# home), started by bench_on_desktop, and work in the folder it gives them.
+
+# bench_python [PRESET]: the build's Python interpreter (the one CMake
+# found), once that preset (linux by default) has been configured.
+bench_python() {
+  sed -n 's/^FIBRE_PYTHON:[A-Z]*=//p' "$root/build/${1:-linux}/CMakeCache.txt"
+}
+
+# bench_on_desktop SCRIPT ARG...: runs SCRIPT --on-desktop ARG... on a new
+# private desktop and exits with its code. BENCH_KEEP=1 keeps the desktop's
+# folder, with the last picture of each program.
+bench_on_desktop() {
+  local script=$1
+  shift
+  exec "$(bench_python)" "$root/tests/e2e/desktop.py" ${BENCH_KEEP:+--keep} -- "$script" --on-desktop "$@"
+}
+
+# What the machine is, for the figures' sake.
+bench_machine() {
+  local cpu
+  cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+  echo "machine: $cpu, $(nproc) CPUs online, $(free -g | awk '/^Mem:/ {print $2}') GiB, Linux $(uname -r)"
+}
+
+# bench_alternate RESULTS N LABEL1 CMD1 LABEL2 CMD2: one warm-up run of
+# each, then N runs of each, alternating, the order flipped every other
+# round so that neither always runs right after the other. Each measured
+# line goes to RESULTS as "LABEL key=value...".
+bench_alternate() {
+  local results=$1 n=$2 l1=$3 c1=$4 l2=$5 c2=$6 round first second line
+  : >"$results"
+  for round in $(seq 0 "$n"); do
+    if [ $((round % 2)) -eq 0 ]; then first="$l1|$c1" second="$l2|$c2"; else first="$l2|$c2" second="$l1|$c1"; fi
+    for job in "$first" "$second"; do
+      local label=${job%%|*} cmd=${job#*|}
+      if line=$($firstpaint --snapshot "$PWD/$label.ppm" -- $cmd 2>"$PWD/last.err"); then
+        [ "$round" -gt 0 ] && echo "$label $line" >>"$results"
+      else
+        echo "bench: a run of $label failed: $line $(cat "$PWD/last.err")" >&2
+        [ "$round" -gt 0 ] && echo "$label failed" >>"$results"
+      fi
+      printf '.' >&2
+    done
+  done
+  echo >&2
+}

@@ -1,0 +1,78 @@
+"""How the end-to-end harness waits for something to happen: it looks again
+and again until the answer comes, or fails naming what it waited for. No
+test sleeps for a fixed time to let something happen; it waits for the
+thing itself, so a loaded machine makes it slower, not flaky."""
+
+import time
+
+
+def _poll(read, timeout, interval, retry_on):
+    end = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            got = read()
+            if got:
+                return got, None
+        except retry_on as e:
+            last_error = e
+        if time.monotonic() > end:
+            return None, last_error
+        time.sleep(interval)
+
+
+def poll(read, timeout, interval=0.05):
+    """Calls read() until it returns something true and returns that; None
+    when `timeout` seconds pass first."""
+    return _poll(read, timeout, interval, ())[0]
+
+
+def until(what, read, timeout, interval=0.05, retry_on=(), error=AssertionError):
+    """As poll(), but raises `error` naming `what` when the time is up. An
+    exception of a type in `retry_on` counts as not yet (an object going
+    away under the look); the last one is named in the failure."""
+    got, last_error = _poll(read, timeout, interval, retry_on)
+    if got:
+        return got
+    msg = "timed out after %.1fs waiting for %s" % (timeout, what)
+    if last_error is not None:
+        msg += " (last error: %s)" % getattr(last_error, "message", last_error)
+    raise error(msg)
+
+
+def until_equal(what, read, want, timeout=3.0, interval=0.05):
+    """Waits for read() to give `want`; the failure names the last value."""
+    seen = []
+
+    def equal():
+        seen[:] = [read()]
+        return seen[0] == want
+    if not poll(equal, timeout, interval):
+        raise AssertionError("%s: expected %r, still %r after %.1fs" % (what, want, seen[0], timeout))
+
+
+def stays(read, duration, interval=0.05):
+    """True when read() is true at every look for `duration` seconds."""
+    end = time.monotonic() + duration
+    while time.monotonic() < end:
+        if not read():
+            return False
+        time.sleep(interval)
+    return bool(read())
+
+
+def steady(what, read, hold, timeout, interval=0.1, error=AssertionError):
+    """Waits for read() to give the same value for `hold` seconds and
+    returns that value; raises `error` when it still changes after
+    `timeout` seconds."""
+    end = time.monotonic() + timeout
+    last, since = read(), time.monotonic()
+    while True:
+        time.sleep(interval)
+        now = read()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= hold:
+            return now
+        if time.monotonic() > end:
+            raise error("%s still change after %.1fs" % (what, timeout))
