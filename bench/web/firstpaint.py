@@ -96,11 +96,13 @@ def main():
     root = tempfile.mkdtemp(prefix="fibre-bench-web-")
     try:
         shutil.copytree(site, os.path.join(root, "fibreid"))
+        # The bare page is the program's page with the panel written out in
+        # its body, and without the loader and the module.
         with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
             page = f.read()
-        style = page[page.index("<style>"):page.index("</style>") + len("</style>")]
+        head = re.sub(r'<link rel="preload"[^>]*>\n', "", page[:page.index("<body>")])
         with open(os.path.join(here, "baseline.html"), encoding="utf-8") as f:
-            bare = re.sub(r"<!-- STYLE:.*?-->", lambda m: style, f.read())
+            bare = head + f.read()
         os.makedirs(os.path.join(root, "baseline"))
         with open(os.path.join(root, "baseline", "index.html"), "w", encoding="utf-8") as f:
             f.write(bare)
