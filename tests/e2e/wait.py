@@ -1,13 +1,18 @@
 """How the end-to-end harness waits for something to happen: it looks again
-and again until the answer comes, or fails naming what it waited for. No
-test sleeps for a fixed time to let something happen; it waits for the
-thing itself, so a loaded machine makes it slower, not flaky."""
+and again until the answer comes, or fails naming what it waited for, so
+that a loaded machine makes a run slower, not flaky. The timeouts are upper
+bounds for a program that works; FIBRE_E2E_SLOWER stretches them."""
 
+import os
 import time
+
+# For a program that runs several times slower than it does on its own
+# (under valgrind): every wait for it may take that many times as long.
+SLOWER = float(os.environ.get("FIBRE_E2E_SLOWER", "1"))
 
 
 def _poll(read, timeout, interval, retry_on):
-    end = time.monotonic() + timeout
+    end = time.monotonic() + timeout * SLOWER
     last_error = None
     while True:
         try:
@@ -34,7 +39,7 @@ def until(what, read, timeout, interval=0.05, retry_on=(), error=AssertionError)
     got, last_error = _poll(read, timeout, interval, retry_on)
     if got:
         return got
-    msg = "timed out after %.1fs waiting for %s" % (timeout, what)
+    msg = "timed out after %.1fs waiting for %s" % (timeout * SLOWER, what)
     if last_error is not None:
         msg += " (last error: %s)" % getattr(last_error, "message", last_error)
     raise error(msg)
@@ -48,7 +53,7 @@ def until_equal(what, read, want, timeout=3.0, interval=0.05):
         seen[:] = [read()]
         return seen[0] == want
     if not poll(equal, timeout, interval):
-        raise AssertionError("%s: expected %r, still %r after %.1fs" % (what, want, seen[0], timeout))
+        raise AssertionError("%s: expected %r, still %r after %.1fs" % (what, want, seen[0], timeout * SLOWER))
 
 
 def stays(read, duration, interval=0.05):
