@@ -1,0 +1,213 @@
+"""Many identifications by keyboard, as fast as the program takes them:
+
+    manylines.py [--count N] [--warmup N] -- COMMAND...
+
+Starts COMMAND on the current display (with a window manager running),
+moves the focus to the button with Tab, then N times: Space, and Return in
+each of the two boxes that follow (Yes, Yes: "3. Ацетатное волокно"). Each
+key is sent with XTest only once the window manager has made the box (or,
+at the end, the main window) the active window, so every key lands where a
+person's would. Prints one line per measured run:
+
+    lines=N ms_per_id=MEDIAN rss_kb=RSS
+
+at 0 lines, at 100 and at every tenth of N lines: the median time of the
+last 100 identifications before that point (so at 100 lines, that of the
+first ones) and the process's resident set size.
+--warmup runs that many identifications in a first start of the program
+that is not counted (the first client of a new display loads the GL stack
+once), then closes it with Alt+F4."""
+
+import argparse
+import ctypes
+import select
+import statistics
+import subprocess
+import sys
+import time
+
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XGetWindowProperty.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+    ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+XA_CARDINAL = 6
+XA_WINDOW = 33
+XA_WM_TRANSIENT_FOR = 68
+PROPERTY_CHANGE_MASK = 1 << 22
+
+
+# Windows go away while they are looked at (a box closing, a stale active
+# window): a property of a window that is gone reads as none.
+_ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+
+
+class Desk:
+    def __init__(self):
+        x11.XSetErrorHandler(_ignore_errors)
+        self.dpy = x11.XOpenDisplay(None)
+        if not self.dpy:
+            sys.exit("manylines: cannot open the display")
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        self.active_atom = x11.XInternAtom(self.dpy, b"_NET_ACTIVE_WINDOW", 0)
+        self.pid_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0)
+        x11.XSelectInput(self.dpy, self.root, PROPERTY_CHANGE_MASK)
+        self.fd = x11.XConnectionNumber(self.dpy)
+        self.event = ctypes.create_string_buffer(256)
+
+    def _property(self, wid, atom, kind):
+        t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if not wid:
+            return 0
+        x11.XGetWindowProperty(self.dpy, wid, atom, 0, 1, 0, kind,
+                               ctypes.byref(t), ctypes.byref(f), ctypes.byref(n), ctypes.byref(after),
+                               ctypes.byref(data))
+        value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if data and n.value else 0
+        if data:
+            x11.XFree(data)
+        return value
+
+    def pid(self, wid):
+        """The _NET_WM_PID of a window, or 0."""
+        return self._property(wid, self.pid_atom, XA_CARDINAL)
+
+    def owner(self, wid):
+        """The window a window is transient for (a box's main window), or 0."""
+        return self._property(wid, XA_WM_TRANSIENT_FOR, XA_WINDOW)
+
+    def active(self):
+        return self._property(self.root, self.active_atom, XA_WINDOW)
+
+    def wait_active(self, want, what, timeout=20.0, must=True):
+        """Waits for the active window to satisfy want(window id); returns
+        it, or 0 at the timeout when must is False."""
+        end = time.monotonic() + timeout
+        while True:
+            while x11.XPending(self.dpy):
+                x11.XNextEvent(self.dpy, self.event)
+            wid = self.active()
+            if want(wid):
+                return wid
+            left = end - time.monotonic()
+            if left <= 0 and not must:
+                return 0
+            if left <= 0:
+                raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x)"
+                                 % (what, wid, self.focus()))
+            select.select([self.fd], [], [], min(left, 0.05))
+
+    def focus(self):
+        """The window that has the X input focus."""
+        wid, revert = ctypes.c_ulong(), ctypes.c_int()
+        x11.XGetInputFocus(self.dpy, ctypes.byref(wid), ctypes.byref(revert))
+        return wid.value
+
+    def key(self, name):
+        code = x11.XKeysymToKeycode(self.dpy, x11.XStringToKeysym(name.encode()))
+        xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        x11.XFlush(self.dpy)
+
+    def chord(self, modifier, name):
+        mod = x11.XKeysymToKeycode(self.dpy, x11.XStringToKeysym(modifier.encode()))
+        xtst.XTestFakeKeyEvent(self.dpy, mod, 1, 0)
+        self.key(name)
+        xtst.XTestFakeKeyEvent(self.dpy, mod, 0, 0)
+        x11.XFlush(self.dpy)
+
+
+def rss_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def session(desk, command, count, report):
+    proc = subprocess.Popen(command)
+    # By process: a new client may get the window id the last one had.
+    main = desk.wait_active(lambda w: w and desk.pid(w) == proc.pid, "the main window", 60)
+    time.sleep(0.5)  # the first paint and the accessibility bridge settle
+    desk.key("Tab")  # from the list to the button
+    time.sleep(0.2)
+    times, lost = [], []
+    if report:
+        print("lines=0 ms_per_id=- rss_kb=%d" % rss_kb(proc.pid), flush=True)
+    for i in range(1, count + 1):
+        t = time.perf_counter()
+        desk.key("space")
+        for q in range(2):
+            is_box = lambda w: w not in (0, main) and desk.owner(w) == main  # noqa: E731
+            box = desk.wait_active(is_box, "a question box", 2.0, False)
+            if not box and q == 0:
+                # The main window may take a key only a moment after it is
+                # active again (Wine re-enables it after the box).
+                lost.append(i)
+                desk.key("space")
+            box = box or desk.wait_active(is_box, "a question box")
+            desk.key("Return")
+            if not desk.wait_active(lambda w, box=box: w != box, "the box to close", 2.0, False):
+                # Still the active window, so still unanswered: the key
+                # came before the box took keys.
+                lost.append(i)
+                desk.key("Return")
+                desk.wait_active(lambda w, box=box: w != box, "the box to close")
+        desk.wait_active(lambda w: w == main, "the main window after the answers")
+        times.append(time.perf_counter() - t)
+        if report and (i == 100 or i % max(1, count // 10) == 0):
+            print("lines=%d ms_per_id=%.2f rss_kb=%d"
+                  % (i, 1000 * statistics.median(times[-100:]), rss_kb(proc.pid)), flush=True)
+    if report and lost:
+        print("keys sent again after a lost one: %d, at identifications %s" % (len(lost), lost[:20]))
+    for attempt in range(3):
+        desk.chord("Alt_L", "F4")
+        try:
+            code = proc.wait(10)
+            break
+        except subprocess.TimeoutExpired:
+            print("manylines: the program still runs 10 s after Alt+F4 (active %#x, focus %#x)"
+                  % (desk.active(), desk.focus()), file=sys.stderr)
+    else:
+        proc.kill()
+        raise SystemExit("manylines: the program did not end after Alt+F4")
+    if code != 0:
+        raise SystemExit("manylines: the program ended with code %d" % code)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--count", type=int, default=10000)
+    ap.add_argument("--warmup", type=int, default=20)
+    ap.add_argument("command", nargs="+")
+    opts = ap.parse_args()
+    desk = Desk()
+    if opts.warmup:
+        session(desk, opts.command, opts.warmup, False)
+        time.sleep(1)
+    session(desk, opts.command, opts.count, True)
+
+
+if __name__ == "__main__":
+    main()
