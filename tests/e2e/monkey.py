@@ -7,8 +7,9 @@ hold:
 
 Clicks and double clicks anywhere in the window and in the boxes, keys
 (Tab, Space, Return, Escape, Alt+Y, Alt+N, arrows, Page Up/Down, Home/End,
-letters), answers to the boxes, lines clicked, resizes; Alt+F4 only at the
-end. After each action, once the boxes have settled:
+letters), keys held down long enough to repeat, answers to the boxes, lines
+clicked, resizes; Alt+F4 only at the end. A held key counts as one press,
+so no action answers more than one box. After each action, once the boxes have settled:
 
 - the program runs (and at the end, closed by Alt+F4, exits with code 0);
 - at most one box shows;
@@ -38,6 +39,7 @@ from scenarios import COTTON, WOOL, ACETATE, KAPRON, LAVSAN  # noqa: E402
 RESULTS = {COTTON, WOOL, ACETATE, KAPRON, LAVSAN}
 KEYS = ["Tab", "shift+Tab", "space", "Return", "Escape", "alt+y", "alt+n", "Up", "Down",
         "Left", "Right", "Page_Up", "Page_Down", "Home", "End", "a", "y", "n", "q"]
+HELD_KEYS = ["space", "Return", "Escape", "alt+y", "alt+n"]
 ANSWERS = ["yes", "no", "enter", "escape", "close", "alt+y", "alt+n"]
 
 # The boxes count as settled when what shows has not changed for this long.
@@ -129,12 +131,14 @@ class Monkey:
 
     def act(self):
         r, box = self.rng, self.question is not None
-        choices = [("key", 30), ("click_main", 12), ("resize", 0 if box else 3),
+        choices = [("key", 30), ("hold", 6), ("click_main", 12), ("resize", 0 if box else 3),
                    ("click_button", 0 if box else 20), ("click_line", 0 if box or not self.lines else 5),
                    ("answer", 15 if box else 0), ("click_box", 15 if box else 0)]
         kind = r.choices([c for c, _ in choices], [w for _, w in choices])[0]
         if kind == "key":
             self.do("key", r.choice(KEYS))
+        elif kind == "hold":
+            self.do("hold_key", r.choice(HELD_KEYS), round(r.uniform(0.3, 1.5), 1))
         elif kind == "click_main":
             self.do("click_in", "main", round(r.random(), 2), round(r.random(), 2), r.random() < 0.3)
         elif kind == "click_box":
