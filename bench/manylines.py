@@ -48,6 +48,9 @@ x11.XPending.argtypes = [ctypes.c_void_p]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                           ctypes.POINTER(ctypes.c_uint)]
 x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -113,8 +116,13 @@ class Desk:
             if left <= 0 and not must:
                 return 0
             if left <= 0:
-                raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x)"
-                                 % (what, wid, self.focus()))
+                focus = self.focus()
+                about = subprocess.run(["xprop", "-id", str(focus), "WM_NAME", "WM_CLASS", "_NET_WM_PID",
+                                        "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
+                tree = subprocess.run(["xwininfo", "-id", str(focus), "-children"], capture_output=True,
+                                      text=True).stdout
+                raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x)\n%s%s"
+                                 % (what, wid, focus, about, tree))
             select.select([self.fd], [], [], min(left, 0.05))
 
     def focus(self):
@@ -122,6 +130,22 @@ class Desk:
         wid, revert = ctypes.c_ulong(), ctypes.c_int()
         x11.XGetInputFocus(self.dpy, ctypes.byref(wid), ctypes.byref(revert))
         return wid.value
+
+    def focused_in(self, wid):
+        """Whether the X input focus is on wid or inside it."""
+        w = self.focus()
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, n = ctypes.c_void_p(), ctypes.c_uint()
+        while w and w != self.root:
+            if w == wid:
+                return True
+            if not x11.XQueryTree(self.dpy, w, ctypes.byref(root), ctypes.byref(parent),
+                                  ctypes.byref(children), ctypes.byref(n)):
+                return False
+            if children:
+                x11.XFree(children)
+            w = parent.value
+        return False
 
     def key(self, name):
         code = x11.XKeysymToKeycode(self.dpy, x11.XStringToKeysym(name.encode()))
@@ -152,7 +176,7 @@ def session(desk, command, count, report):
     time.sleep(0.5)  # the first paint and the accessibility bridge settle
     desk.key("Tab")  # from the list to the button
     time.sleep(0.2)
-    times, lost = [], []
+    times, lost, refocused = [], [], []
     if report:
         print("lines=0 ms_per_id=- rss_kb=%d" % rss_kb(proc.pid), flush=True)
     for i in range(1, count + 1):
@@ -167,6 +191,15 @@ def session(desk, command, count, report):
                 lost.append(i)
                 desk.key("space")
             box = box or desk.wait_active(is_box, "a question box")
+            if not desk.wait_active(lambda w, box=box: w == box and desk.focused_in(box),
+                                    "the box to have the keyboard focus", 2.0, False):
+                # Under Wine, openbox now and then makes a new box the
+                # active window while the keyboard focus stays on its own
+                # fallback window; asking again for the box, as a pager
+                # does, hands it the focus.
+                refocused.append(i)
+                subprocess.run(["xdotool", "windowactivate", str(box)], check=False)
+                desk.wait_active(lambda w, box=box: desk.focused_in(box), "the box to have the keyboard focus")
             desk.key("Return")
             if not desk.wait_active(lambda w, box=box: w != box, "the box to close", 2.0, False):
                 # Still the active window, so still unanswered: the key
@@ -181,6 +214,9 @@ def session(desk, command, count, report):
                   % (i, 1000 * statistics.median(times[-100:]), rss_kb(proc.pid)), flush=True)
     if report and lost:
         print("keys sent again after a lost one: %d, at identifications %s" % (len(lost), lost[:20]))
+    if report and refocused:
+        print("boxes activated again for the keyboard focus: %d, at identifications %s"
+              % (len(refocused), refocused[:20]))
     for attempt in range(3):
         desk.chord("Alt_L", "F4")
         try:
