@@ -169,6 +169,26 @@ def rss_kb(pid):
     return 0
 
 
+def answer(desk, box, i, lost, refocused):
+    """Return in the box once it has the keyboard focus, again if it stays."""
+    for attempt in range(5):
+        if attempt and desk.active() != box:
+            return  # the last Return was only slow
+        if not desk.wait_active(lambda w: w == box and desk.focused_in(box), "the box's focus", 2.0, False):
+            # Under Wine, openbox now and then makes a new box the active
+            # window while the keyboard focus stays on its own fallback
+            # window; asking again for the box, as a pager does, hands it
+            # the focus.
+            refocused.append(i)
+            subprocess.run(["xdotool", "windowactivate", str(box)], check=False)
+            continue
+        desk.key("Return")
+        if desk.wait_active(lambda w: w != box, "the box to close", 2.0, False):
+            return
+        lost.append(i)
+    raise SystemExit("manylines: the box %#x takes no Return (identification %d)" % (box, i))
+
+
 def session(desk, command, count, report):
     proc = subprocess.Popen(command)
     # By process: a new client may get the window id the last one had.
@@ -191,22 +211,7 @@ def session(desk, command, count, report):
                 lost.append(i)
                 desk.key("space")
             box = box or desk.wait_active(is_box, "a question box")
-            if not desk.wait_active(lambda w, box=box: w == box and desk.focused_in(box),
-                                    "the box to have the keyboard focus", 2.0, False):
-                # Under Wine, openbox now and then makes a new box the
-                # active window while the keyboard focus stays on its own
-                # fallback window; asking again for the box, as a pager
-                # does, hands it the focus.
-                refocused.append(i)
-                subprocess.run(["xdotool", "windowactivate", str(box)], check=False)
-                desk.wait_active(lambda w, box=box: desk.focused_in(box), "the box to have the keyboard focus")
-            desk.key("Return")
-            if not desk.wait_active(lambda w, box=box: w != box, "the box to close", 2.0, False):
-                # Still the active window, so still unanswered: the key
-                # came before the box took keys.
-                lost.append(i)
-                desk.key("Return")
-                desk.wait_active(lambda w, box=box: w != box, "the box to close")
+            answer(desk, box, i, lost, refocused)
         desk.wait_active(lambda w: w == main, "the main window after the answers")
         times.append(time.perf_counter() - t)
         if report and (i == 100 or i % max(1, count // 10) == 0):
