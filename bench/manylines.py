@@ -51,6 +51,7 @@ x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
                            ctypes.POINTER(ctypes.c_uint)]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
@@ -74,9 +75,11 @@ class Desk:
         self.root = x11.XDefaultRootWindow(self.dpy)
         self.active_atom = x11.XInternAtom(self.dpy, b"_NET_ACTIVE_WINDOW", 0)
         self.pid_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0)
+        self.clients_atom = x11.XInternAtom(self.dpy, b"_NET_CLIENT_LIST", 0)
         x11.XSelectInput(self.dpy, self.root, PROPERTY_CHANGE_MASK)
         self.fd = x11.XConnectionNumber(self.dpy)
         self.event = ctypes.create_string_buffer(256)
+        self.attributes = ctypes.create_string_buffer(256)
 
     def _property(self, wid, atom, kind):
         t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
@@ -131,6 +134,39 @@ class Desk:
         x11.XGetInputFocus(self.dpy, ctypes.byref(wid), ctypes.byref(revert))
         return wid.value
 
+    def clients(self):
+        """The windows the window manager manages (_NET_CLIENT_LIST)."""
+        t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        x11.XGetWindowProperty(self.dpy, self.root, self.clients_atom, 0, 1024, 0, XA_WINDOW,
+                               ctypes.byref(t), ctypes.byref(f), ctypes.byref(n), ctypes.byref(after),
+                               ctypes.byref(data))
+        found = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value]) if data else []
+        if data:
+            x11.XFree(data)
+        return found
+
+    def box_of(self, main, last):
+        """A window transient for main other than last, or 0."""
+        for w in self.clients():
+            if w not in (main, last) and self.owner(w) == main and self.exists(w):
+                return w
+        return 0
+
+    def wait(self, read, what, timeout=20.0, must=True):
+        """Waits for read() to give something true, looking again at each
+        property change on the root window; returns it, or 0 at the timeout
+        when must is False."""
+        return self.wait_active(lambda w: read(), what, timeout, must) and read()
+
+    def exists(self, wid):
+        return bool(x11.XGetWindowAttributes(self.dpy, wid, self.attributes))
+
+    def activate(self, wid):
+        """Asks the window manager to make wid the active window, as a pager
+        does."""
+        subprocess.run(["xdotool", "windowactivate", str(wid)], stderr=subprocess.DEVNULL, check=False)
+
     def focused_in(self, wid):
         """Whether the X input focus is on wid or inside it."""
         w = self.focus()
@@ -169,21 +205,28 @@ def rss_kb(pid):
     return 0
 
 
+def focus_on(desk, wid, what, i, refocused):
+    """Waits for wid to be the active window with the keyboard focus in it.
+    Under Wine, openbox now and then leaves the focus on its own fallback
+    window when a box opens or closes (and the active window as it was);
+    asking again for the window, as a pager does, hands it the focus."""
+    for attempt in range(5):
+        if desk.wait_active(lambda w: w == wid and desk.focused_in(wid), what, 2.0, False):
+            return
+        refocused.append(i)
+        desk.activate(wid)
+    raise SystemExit("manylines: no keyboard focus for %s (identification %d)" % (what, i))
+
+
 def answer(desk, box, i, lost, refocused):
     """Return in the box once it has the keyboard focus, again if it stays."""
+    closed = lambda w: not desk.exists(box) or box not in desk.clients()  # noqa: E731
     for attempt in range(5):
-        if attempt and desk.active() != box:
+        if attempt and closed(desk.active()):
             return  # the last Return was only slow
-        if not desk.wait_active(lambda w: w == box and desk.focused_in(box), "the box's focus", 2.0, False):
-            # Under Wine, openbox now and then makes a new box the active
-            # window while the keyboard focus stays on its own fallback
-            # window; asking again for the box, as a pager does, hands it
-            # the focus.
-            refocused.append(i)
-            subprocess.run(["xdotool", "windowactivate", str(box)], check=False)
-            continue
+        focus_on(desk, box, "the box's focus", i, refocused)
         desk.key("Return")
-        if desk.wait_active(lambda w: w != box, "the box to close", 2.0, False):
+        if desk.wait_active(closed, "the box to close", 2.0, False):
             return
         lost.append(i)
     raise SystemExit("manylines: the box %#x takes no Return (identification %d)" % (box, i))
@@ -193,26 +236,32 @@ def session(desk, command, count, report):
     proc = subprocess.Popen(command)
     # By process: a new client may get the window id the last one had.
     main = desk.wait_active(lambda w: w and desk.pid(w) == proc.pid, "the main window", 60)
-    time.sleep(0.5)  # the first paint and the accessibility bridge settle
+    time.sleep(1.0)  # the first paint and the accessibility bridge settle
     desk.key("Tab")  # from the list to the button
-    time.sleep(0.2)
+    time.sleep(0.3)
     times, lost, refocused = [], [], []
     if report:
         print("lines=0 ms_per_id=- rss_kb=%d" % rss_kb(proc.pid), flush=True)
     for i in range(1, count + 1):
         t = time.perf_counter()
+        focus_on(desk, main, "the main window", i, refocused)
         desk.key("space")
+        box = 0
         for q in range(2):
-            is_box = lambda w: w not in (0, main) and desk.owner(w) == main  # noqa: E731
-            box = desk.wait_active(is_box, "a question box", 2.0, False)
+            # The box by its owner: the window manager does not always make
+            # a new box the active window.
+            find = lambda last=box: desk.box_of(main, last)  # noqa: E731
+            box = desk.wait(find, "a question box", 2.0, False)
             if not box and q == 0:
                 # The main window may take a key only a moment after it is
-                # active again (Wine re-enables it after the box).
+                # active again (Wine re-enables it after the box), and the
+                # first Tab only once it is ready.
                 lost.append(i)
+                if i == 1:
+                    desk.key("Tab")
                 desk.key("space")
-            box = box or desk.wait_active(is_box, "a question box")
+            box = box or desk.wait(find, "a question box")
             answer(desk, box, i, lost, refocused)
-        desk.wait_active(lambda w: w == main, "the main window after the answers")
         times.append(time.perf_counter() - t)
         if report and (i == 100 or i % max(1, count // 10) == 0):
             print("lines=%d ms_per_id=%.2f rss_kb=%d"

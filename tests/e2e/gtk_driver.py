@@ -514,8 +514,14 @@ class GtkDriver(Driver):
         return Rect(c.x + r.x, c.y + r.y, r.w, r.h)
 
     def click_button(self):
-        b = self.button()
-        self.click_at(*self._click_point(self._to_screen(b.rect)))
+        # Only the part of the button that the window shows: a narrowed
+        # window cuts it off at its edge.
+        r, c = self._to_screen(self.button().rect), self.main_x.client()
+        x0, y0 = max(r.x, c.x), max(r.y, c.y)
+        x1, y1 = min(r.x + r.w, c.x + c.w), min(r.y + r.h, c.y + c.h)
+        if x1 <= x0 or y1 <= y0:
+            raise AssertionError("the button is outside the window")
+        self.click_at(*self._click_point(Rect(x0, y0, x1 - x0, y1 - y0)))
 
     def click_list_line(self, index, double=False):
         self._fresh()

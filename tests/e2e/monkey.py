@@ -146,7 +146,10 @@ class Monkey:
         elif kind == "answer":
             self.do("answer", r.choice(ANSWERS))
         elif kind == "click_button":
-            self.do("click_button")
+            try:
+                self.do("click_button")
+            except AssertionError as e:
+                self.log.append("      (%s)" % e)  # a narrow window hides it
         elif kind == "click_line":
             top = self.drv.list_box().top
             self.do("click_list_line", min(len(self.lines) - 1, top + r.randrange(4)), r.random() < 0.3)
@@ -175,7 +178,9 @@ class Monkey:
         while self.question is not None:
             self.do("answer", "escape")
             self.check()
-        self.do("click_in", "main", 0.02, 0.02)
+        # A click outside the window may have taken the focus from it: a
+        # click on its empty top-left corner gives it back.
+        self.do("click_in", "main", 0.02, 0.02, False)
         self.do("key", "alt+F4")
         code = self.drv.wait_exit()
         if code != 0:
