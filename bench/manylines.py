@@ -124,8 +124,10 @@ class Desk:
                                         "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
                 tree = subprocess.run(["xwininfo", "-id", str(focus), "-children"], capture_output=True,
                                       text=True).stdout
-                raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x)\n%s%s"
-                                 % (what, wid, focus, about, tree))
+                clients = ["%#x (transient for %#x%s)" % (w, self.owner(w), "" if self.exists(w) else ", gone")
+                           for w in self.clients()]
+                raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x; clients %s)\n%s%s"
+                                 % (what, wid, focus, ", ".join(clients), about, tree))
             select.select([self.fd], [], [], min(left, 0.05))
 
     def focus(self):

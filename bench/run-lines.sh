@@ -45,5 +45,5 @@ if [ "$which" != gtk ]; then
   wineserver -p
   wineboot -i >"$bench_tmp/wineboot.log" 2>&1
   echo "$(wine --version), display $DISPLAY; $n identifications"
-  /usr/bin/python3 "$root/bench/manylines.py" --count "$n" -- wine "$root/build/windows/fibreid.exe"
+  /usr/bin/python3 "$root/bench/manylines.py" --count "$n" ${BENCH_WARMUP:+--warmup $BENCH_WARMUP} -- wine "$root/build/windows/fibreid.exe"
 fi
