@@ -20,6 +20,7 @@ once), then closes it with Alt+F4."""
 
 import argparse
 import ctypes
+import os
 import select
 import statistics
 import subprocess
@@ -124,6 +125,8 @@ class Desk:
                                         "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
                 tree = subprocess.run(["xwininfo", "-id", str(focus), "-children"], capture_output=True,
                                       text=True).stdout
+                if os.environ.get("BENCH_SHOT"):
+                    subprocess.run(["import", "-window", "root", os.environ["BENCH_SHOT"]], check=False)
                 clients = ["%#x (transient for %#x%s)" % (w, self.owner(w), "" if self.exists(w) else ", gone")
                            for w in self.clients()]
                 raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x; clients %s)\n%s%s"
@@ -253,7 +256,11 @@ def session(desk, command, count, report):
             # The box by its owner: the window manager does not always make
             # a new box the active window.
             find = lambda last=box: desk.box_of(main, last)  # noqa: E731
-            box = desk.wait(find, "a question box", 2.0, False)
+            box = desk.wait(find, "a question box", 5.0, False)
+            if not box and q == 1 and lost and lost[-1] == i:
+                # The Space sent again went to a box that was only slow to
+                # come, and answered it.
+                break
             if not box and q == 0:
                 # The main window may take a key only a moment after it is
                 # active again (Wine re-enables it after the box), and the
