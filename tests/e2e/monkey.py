@@ -9,7 +9,8 @@ Clicks and double clicks anywhere in the window and in the boxes, keys
 (Tab, Space, Return, Escape, Alt+Y, Alt+N, arrows, Page Up/Down, Home/End,
 letters), keys held down long enough to repeat, answers to the boxes, lines
 clicked, resizes; Alt+F4 only at the end. A held key counts as one press,
-so no action answers more than one box. After each action, once the boxes have settled:
+so no action answers more than one box. After each action, once the boxes
+have settled:
 
 - the program runs (and at the end, closed by Alt+F4, exits with code 0);
 - at most one box shows;
