@@ -20,8 +20,11 @@ set(files fibreid.exe LICENSE.txt README.txt)
 file(CHMOD ${STAGE}/fibreid.exe PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
 file(CHMOD ${STAGE}/LICENSE.txt ${STAGE}/README.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# A zip's times go in two-second steps, and zip rounds an odd second up:
+# the files get the even second at or before the given time.
+math(EXPR even "${EPOCH} - ${EPOCH} % 2")
 foreach(f ${files})
-  execute_process(COMMAND touch -d @${EPOCH} ${STAGE}/${f} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND touch -d @${even} ${STAGE}/${f} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE ${ZIP})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_TOOL} -q -X -D -9 ${ZIP} ${files}
