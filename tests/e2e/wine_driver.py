@@ -486,7 +486,12 @@ class WineDriver(Driver):
             r = s["boxes"][0]["client"]
         else:
             raise AssertionError("wine: no box to click in")
-        self.click_at(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
+        point = (int(r.x + r.w * fx), int(r.y + r.h * fy))
+        if where == "main" and s["boxes"]:
+            # The box is centred over the main window: a point under its
+            # frame would be a click on openbox's title bar, not the program.
+            point = self._frame_of(s["boxes"][0]).beside(*point, r)
+        self.click_at(*point, double)
 
     def key(self, keysym):
         x11.key(keysym)
@@ -509,6 +514,9 @@ class WineDriver(Driver):
 
     def main_frame(self):
         return self._frame_of(self.state()["main"])
+
+    def box_frame(self):
+        return self._frame_of(self.box_raw())
 
     def answer(self, how):
         b = self.box_raw()

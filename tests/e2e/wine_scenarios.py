@@ -131,6 +131,38 @@ def question_box_dialog_manager(ctx):
 
 
 @win32
+def clicks_on_the_disabled_main_window(ctx):
+    """Clicks and double clicks on the main window while a box shows (the
+    box disables it), also where the box's frame lies over it: the box stays
+    open with the keyboard, and Alt+N then answers it."""
+    drv = ctx.start()
+    drv.click_button()
+    check_box(drv, BURNS_QUICKLY)
+    m = drv.main_window().client
+    frame = drv.box_frame()
+    o = frame.outer
+
+    def at(x, y):
+        return (x - m.x + 0.5) / m.w, (y - m.y + 0.5) / m.h
+    for what, (fx, fy), double in [
+            ("the top-left corner", (0.02, 0.02), False),
+            ("the centre", (0.5, 0.5), True),
+            ("the bottom-right corner", (0.98, 0.98), True),
+            ("the box's title icon", at(o.x + 8, o.y + 10), False),
+            ("the box's title", at(o.x + o.w // 2, o.y + 10), True),
+            ("the box's close button", at(*frame.title_button("close")), False),
+            ("the box's bottom edge", at(o.x + o.w // 2, o.y + o.h - 1), False)]:
+        drv.click_in("main", fx, fy, double)
+        check_eq(drv.open_box(), BURNS_QUICKLY, "the box after a click on the main window at " + what)
+    ctx.wait_focus(drv, "box:Yes", "focus after the clicks on the main window")
+    drv.answer("alt+n")
+    check_box(drv, THREADS_FROM_MELT)
+    drv.answer("alt+n")
+    check(drv.no_box(), "a box is still open after Alt+N at the second question")
+    check_eq(drv.list_box().lines, [WOOL], "lines after the clicks and Alt+N, Alt+N")
+
+
+@win32
 def moved_to_a_monitor_of_another_resolution(ctx):
     """Per-monitor awareness: on WM_DPICHANGED the window takes the
     rectangle the system suggests, and the controls their bounds and the

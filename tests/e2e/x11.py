@@ -171,6 +171,22 @@ class Frame:
         o = self.outer
         return o.x + o.w - 2, o.y + o.h - 2
 
+    def beside(self, x, y, within):
+        """The point (x, y), or, when it falls on the frame's own parts (the
+        title bar, its buttons and icon, the edges), the nearest point off
+        them: beside the frame inside the rectangle `within`, or in the
+        client area. A click on the icon opens openbox's window menu, which
+        takes the keyboard until it is dismissed: no key reaches a program."""
+        o, c = self.outer, self.client
+        if not o.x <= x < o.x + o.w or not o.y <= y < o.y + o.h or (
+                c.x <= x < c.x + c.w and c.y <= y < c.y + c.h):
+            return x, y
+        inside = (min(max(x, c.x), c.x + c.w - 1), min(max(y, c.y), c.y + c.h - 1))
+        points = [inside, (x, o.y - 1), (x, o.y + o.h), (o.x - 1, y), (o.x + o.w, y)]
+        points = [p for p in points if p == inside or (within.x <= p[0] < within.x + within.w
+                                                       and within.y <= p[1] < within.y + within.h)]
+        return min(points, key=lambda p: abs(p[0] - x) + abs(p[1] - y))
+
 
 # A person's input.
 
