@@ -18,6 +18,22 @@ bench_on_desktop() {
   exec "$(bench_python)" "$root/tests/e2e/desktop.py" ${BENCH_KEEP:+--keep} -- "$script" --on-desktop "$@"
 }
 
+# bench_wine_prefix: the tests' Wine environment, for a prefix of this run's
+# own in the working folder, made and warmed first; its wineserver stays up
+# for the whole run (-p) and is ended when the script exits.
+bench_wine_prefix() {
+  local setting
+  while IFS= read -r setting; do
+    export "$setting"
+  done <<EOF_ENV
+$("$(bench_python)" "$root/tests/e2e/wine_env.py" "$PWD/prefix")
+EOF_ENV
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wineboot -i >"$PWD/wineboot.log" 2>&1
+}
+
 # What the machine is, for the figures' sake.
 bench_machine() {
   local cpu

@@ -28,18 +28,8 @@ if [ "$which" != wine ]; then
   "$(bench_python)" "$root/bench/manylines.py" --count "$n" -- "$root/build/linux/fibreid"
 fi
 if [ "$which" != gtk ]; then
-  # The tests' Wine environment, for a prefix of this run's own, made and
-  # warmed first; its wineserver stays up for the whole run (-p). RSS is
-  # that of the program's own process (the wine loader execs into it).
-  while IFS= read -r setting; do
-    export "$setting"
-  done <<EOF_ENV
-$("$(bench_python)" "$root/tests/e2e/wine_env.py" "$PWD/prefix")
-EOF_ENV
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  mkdir -p "$WINEPREFIX"
-  wineserver -p
-  wineboot -i >"$PWD/wineboot.log" 2>&1
+  # RSS is that of the program's own process (the wine loader execs into it).
+  bench_wine_prefix
   echo "$(wine --version), display $DISPLAY; $n identifications"
   "$(bench_python)" "$root/bench/manylines.py" --count "$n" ${BENCH_WARMUP:+--warmup $BENCH_WARMUP} -- wine "$root/build/windows/fibreid.exe"
 fi

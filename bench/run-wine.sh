@@ -29,16 +29,7 @@ program="$root/build/windows/fibreid.exe"
 baseline="$root/build/windows/bench/win32/baseline.exe"
 firstpaint="$root/build/linux/bench/gtk/firstpaint"
 
-# The tests' Wine environment, for a prefix of this run's own.
-while IFS= read -r setting; do
-  export "$setting"
-done <<EOF_ENV
-$("$(bench_python)" "$root/tests/e2e/wine_env.py" "$PWD/prefix")
-EOF_ENV
-trap 'wineserver -k 2>/dev/null || true' EXIT
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >"$PWD/wineboot.log" 2>&1
+bench_wine_prefix
 
 bench_machine
 echo "$(wine --version), display $DISPLAY; $n runs of each after one warm-up"
