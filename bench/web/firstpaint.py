@@ -96,11 +96,11 @@ def main():
     root = tempfile.mkdtemp(prefix="fibre-bench-web-")
     try:
         shutil.copytree(site, os.path.join(root, "fibreid"))
-        # The bare page is the program's page with the panel written out in
-        # its body, and without the loader and the module.
+        # The bare page is the program's head with the panel written out in
+        # its body instead of the script that holds the loader and the module.
         with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
             page = f.read()
-        head = re.sub(r'<link rel="preload"[^>]*>\n', "", page[:page.index("<body>")])
+        head = page[:page.index("<body>")]
         with open(os.path.join(here, "baseline.html"), encoding="utf-8") as f:
             bare = head + f.read()
         os.makedirs(os.path.join(root, "baseline"))

@@ -1,7 +1,7 @@
 # The web backend: the program as WebAssembly with Emscripten's JavaScript
-# loader, in a static site with a page of our own around it. Exceptions are
-# caught as on the desktop; Asyncify lets a question box wait for its answer
-# inside the program's code while the browser goes on.
+# loader, both inside a page of our own that is the whole static site.
+# Exceptions are caught as on the desktop; Asyncify lets a question box wait
+# for its answer inside the program's code while the browser goes on.
 fibre_add_platform(web)
 target_compile_options(fibre_platform_web PUBLIC -fexceptions)
 target_link_options(fibre_platform_web PUBLIC -fexceptions)
@@ -10,21 +10,27 @@ set(FIBRE_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "the static site the 
 
 function(fibre_backend_executable target)
   # Small rather than fast: the page downloads it. Nothing but a browser's
-  # main thread runs it, with no file system, no eval and a small heap that grows.
+  # main thread runs it, with no file system, no eval and a small heap that
+  # grows. The module and the loader travel in the page (the module as
+  # base64): one request instead of three, no round trips to the server
+  # between reading the page and starting the program, and the module,
+  # already there, compiled at once rather than through a promise.
   target_compile_options(${target} PRIVATE -Oz)
   target_link_options(${target} PRIVATE
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
-      -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2)
+      -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
+      -sWASM_ASYNC_COMPILATION=0)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
   # is first on PATH, which finds Debian's acorn only through NODE_PATH.
   set_target_properties(${target} PROPERTIES
       CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   # Emscripten's own HTML output cannot be used (its minifier fails here):
-  # the site is our page, the loader and the module, nothing else.
+  # the site is our page with the loader and the module written into it.
   add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${FIBRE_SITE_DIR}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/platform/web/index.html
-              $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
-              ${FIBRE_SITE_DIR}
+      COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/platform/web/inline.py
+              ${PROJECT_SOURCE_DIR}/platform/web/index.html $<TARGET_FILE:${target}>
+              $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${FIBRE_SITE_DIR}
       COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+      ${PROJECT_SOURCE_DIR}/platform/web/index.html ${PROJECT_SOURCE_DIR}/platform/web/inline.py)
 endfunction()

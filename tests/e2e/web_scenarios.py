@@ -9,18 +9,18 @@ from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE
                        SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq, run_once,
                        scenario)
 
-SITE_FILES = ["", "fibreid.js", "fibreid.wasm"]
+SITE_FILES = [""]
 
 
 @scenario("page", only=("web",))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
-    """The page fetches its three files once and nothing else, sets no
-    cookie and stores nothing; once loaded it goes on working offline."""
+    """The page is fetched once and nothing else (the loader and the module
+    are in it), sets no cookie and stores nothing; once loaded it goes on
+    working offline."""
     drv = ctx.start()
     site = drv.site_url()
-    # The page first, then the loader and the module, side by side.
     loaded = [site + f for f in SITE_FILES]
-    check_eq(drv.requests()[:1] + sorted(drv.requests()[1:]), loaded, "what the page fetched while it loaded")
+    check_eq(drv.requests(), loaded, "what the page fetched while it loaded")
     drv.go_offline()
     run_once(drv, ["no", "yes", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
     run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The static site of the web build: exactly its page, the loader and the
-module; the page names those two and nothing from elsewhere; and all
+"""The static site of the web build: exactly its page, which holds the loader
+and the module itself and names no other file, here or elsewhere; and all
 it downloads, gzip-compressed as a server sends it, stays within budget.
 
 usage: site_test.py SITE_DIR"""
@@ -10,7 +10,7 @@ import html.parser
 import os
 import sys
 
-FILES = ["fibreid.js", "fibreid.wasm", "index.html"]
+FILES = ["index.html"]
 BUDGET = 200 * 1024  # bytes, gzip-compressed, everything the page loads
 
 
@@ -33,11 +33,10 @@ def main(site):
     with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
         refs = _Refs()
         refs.feed(f.read())
-    # The icon link only keeps the browser from asking for /favicon.ico; the
-    # module is fetched ahead, beside the loader.
+    # The icon link only keeps the browser from asking for /favicon.ico.
     fetched = sorted(v for _, v in refs.refs if not v.startswith("data:"))
-    if fetched != ["fibreid.js", "fibreid.wasm"]:
-        failures.append("the page names %s, not its loader and module alone" % fetched)
+    if fetched:
+        failures.append("the page names %s, where it should need nothing but itself" % fetched)
     total = 0
     for name in FILES:
         with open(os.path.join(site, name), "rb") as f:
