@@ -15,11 +15,16 @@ function(fibre_backend_executable target)
   # base64): one request instead of three, no round trips to the server
   # between reading the page and starting the program, and the module,
   # already there, compiled at once rather than through a promise.
+  # Asyncify would instrument every function that calls through a try block
+  # (each such call goes through JavaScript); never-waits.txt names those
+  # that are never on the stack while the program waits (reading the window
+  # description, making the controls), which leaves the module a quarter
+  # smaller and the code that runs before the first paint quicker to compile.
   target_compile_options(${target} PRIVATE -Oz)
   target_link_options(${target} PRIVATE
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
       -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
-      -sWASM_ASYNC_COMPILATION=0)
+      -sWASM_ASYNC_COMPILATION=0 -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
   # is first on PATH, which finds Debian's acorn only through NODE_PATH.
   set_target_properties(${target} PROPERTIES
@@ -32,5 +37,6 @@ function(fibre_backend_executable target)
               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${FIBRE_SITE_DIR}
       COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      ${PROJECT_SOURCE_DIR}/platform/web/index.html ${PROJECT_SOURCE_DIR}/platform/web/inline.py)
+      ${PROJECT_SOURCE_DIR}/platform/web/index.html ${PROJECT_SOURCE_DIR}/platform/web/inline.py
+      ${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt)
 endfunction()
