@@ -53,8 +53,16 @@ def _rect(acc, coords):
     return Rect(e.x, e.y, e.width, e.height)
 
 
+class _Gone(Exception):
+    """An accessible went away between counting its parent's children and
+    reading one of them (a box closing under the look)."""
+
+
 def _children(acc):
-    return [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
+    found = [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
+    if None in found:
+        raise _Gone("a child of %r went away while it was read" % acc.get_role_name())
+    return found
 
 
 def _walk(acc, into_lists=False):
@@ -68,9 +76,9 @@ def _walk(acc, into_lists=False):
 
 
 def _poll(what, read, timeout):
-    """Waits for read() to give something; AT-SPI errors (an object going
-    away under us) count as not yet."""
-    return wait.until(what, read, timeout, retry_on=(GLib.Error,))
+    """Waits for read() to give something; AT-SPI errors and children gone
+    (an object going away under us) count as not yet."""
+    return wait.until(what, read, timeout, retry_on=(GLib.Error, _Gone))
 
 
 def _inside(px, py, r):
@@ -397,23 +405,31 @@ class GtkDriver(Driver):
     def _boxes(self):
         return [t for t in self._toplevels() if t != self.main]
 
+    def _other_x_windows(self):
+        return [w for w in self._visible_x_windows() if w.wid != self.main_x.wid]
+
     def _box_x(self):
-        wins = [w for w in self._visible_x_windows() if w.wid != self.main_x.wid]
+        wins = self._other_x_windows()
         return wins[0] if len(wins) == 1 else None
 
     def _current_box(self, timeout):
+        seen = ["nothing"]
+
         def read():
             self._check_alive()
             boxes = self._boxes()
             if len(boxes) > 1:
                 raise AssertionError("%d boxes open at once" % len(boxes))
-            if not boxes:
+            wins = self._other_x_windows()
+            seen[0] = "%d boxes in the accessibility tree, X windows %s" % (
+                len(boxes), ["%#x" % w.wid for w in wins])
+            if not boxes or len(wins) != 1 or not wins[0].viewable():
                 return None
-            bx = self._box_x()
-            if bx is None or not bx.viewable():
-                return None
-            return boxes[0], bx
-        return _poll("a question box", read, timeout)
+            return boxes[0], wins[0]
+        try:
+            return _poll("a question box", read, timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; at the last look: %s" % (e, seen[0])) from None
 
     def _labels(self, acc):
         return [a.get_name() for a in _walk(acc) if a.get_role() == R.LABEL and a.get_name()

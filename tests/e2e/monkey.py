@@ -10,7 +10,8 @@ Clicks and double clicks anywhere in the window and in the boxes, keys
 letters), keys held down long enough to repeat, answers to the boxes, lines
 clicked, resizes; Alt+F4 only at the end. A held key counts as one press,
 so no action answers more than one box. After each action, once the boxes
-have settled:
+have settled (a double click is two presses: one may end a dialogue and
+the other start the next):
 
 - the program runs (and at the end, closed by Alt+F4, exits with code 0);
 - at most one box shows;
@@ -35,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import wait  # noqa: E402
 from desktop import Desktop  # noqa: E402
-from scenarios import COTTON, WOOL, ACETATE, KAPRON, LAVSAN  # noqa: E402
+from scenarios import BURNS_QUICKLY, COTTON, WOOL, ACETATE, KAPRON, LAVSAN  # noqa: E402
 
 RESULTS = {COTTON, WOOL, ACETATE, KAPRON, LAVSAN}
 KEYS = ["Tab", "shift+Tab", "space", "Return", "Escape", "alt+y", "alt+n", "Up", "Down",
@@ -65,6 +66,7 @@ class Monkey:
         self.lines = []
         self.completed = 0
         self.question = None   # the box showing at the last settled look
+        self.double = False    # whether the last action was a double click
         self.rss = []          # (lines, kB)
 
     def fail(self, what):
@@ -108,6 +110,12 @@ class Monkey:
                     self.fail("%d lines with no box showing after %d dialogues completed"
                               % (len(lines), expected))
                 self.completed = expected
+        if (question == BURNS_QUICKLY and self.question is not None and self.double
+                and len(lines) == self.completed + 1):
+            # A double click is two presses: the first answered the
+            # dialogue's last box, the second landed on the main button
+            # behind it and started the next dialogue.
+            self.completed += 1
         if question is not None and len(lines) != self.completed:
             self.fail("%d lines while the box %r shows, after %d dialogues completed"
                       % (len(lines), question, self.completed))
@@ -159,6 +167,7 @@ class Monkey:
 
     def do(self, name, *args):
         self.log.append("%7.2fs %s%r" % (time.monotonic() - self.t0, name, args))
+        self.double = name in ("click_in", "click_list_line") and args[-1] is True
         getattr(self.drv, name)(*args)
 
     def run(self, seconds):
