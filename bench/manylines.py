@@ -220,7 +220,11 @@ def focus_on(desk, wid, what, i, refocused):
             return
         refocused.append(i)
         desk.activate(wid)
-    raise SystemExit("manylines: no keyboard focus for %s (identification %d)" % (what, i))
+    focus = desk.focus()
+    about = subprocess.run(["xprop", "-id", str(focus), "WM_NAME", "_NET_WM_PID", "WM_TRANSIENT_FOR"],
+                           capture_output=True, text=True).stdout
+    raise SystemExit("manylines: no keyboard focus for %s %#x (identification %d; active %#x, focus %#x, clients %s)\n%s"
+                     % (what, wid, i, desk.active(), focus, ["%#x" % w for w in desk.clients()], about))
 
 
 def answer(desk, box, i, lost, refocused):
