@@ -276,6 +276,28 @@ def held_key_in_a_box_answers_only_that_box(ctx):
 
 
 @scenario("keyboard")
+def key_that_answered_the_last_box_presses_the_button_again(ctx):
+    """Runs by keyboard alone, each started and answered with one key: the
+    key that answered a run's last box came up while that box went away,
+    and its next press, on the button as soon as it has the focus again,
+    starts the next run."""
+    drv = ctx.start()
+    drv.key("Tab")
+    lines = []
+    for key in ("Return", "Return", "space", "space"):
+        ctx.wait_focus(drv, "button", "focus on the button after a run answered with %s" % key)
+        drv.key(key)
+        for q in (BURNS_QUICKLY, DISSOLVES_IN_ACETONE):
+            check_box(drv, q)
+            ctx.wait_focus(drv, "box:Yes", "focus in the box before %s" % key)
+            drv.key(key)
+            drv.wait_until("the box to close after %s on Yes" % key, lambda q=q: drv.open_box() != q)
+        check(drv.no_box(0.3), "a box is open after a run answered with %s" % key)
+        lines.append(ACETATE)
+        check_eq(drv.list_box().lines, lines, "lines after a run started and answered with %s" % key)
+
+
+@scenario("keyboard")
 def key_released_in_another_window_is_pressed_again(ctx):
     """Return goes down on the list (where it does nothing) and comes up
     while another window has the focus; back in the window, the next press
