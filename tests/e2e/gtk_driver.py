@@ -562,7 +562,15 @@ class GtkDriver(Driver):
         if xw is None:
             raise AssertionError("no box to click in")
         r = xw.client()
-        self.click_at(int(r.x + r.w * fx), int(r.y + r.h * fy), double)
+        point = (int(r.x + r.w * fx), int(r.y + r.h * fy))
+        bx = self._box_x() if where == "main" and self._boxes() else None
+        if bx is not None:
+            # The box is centred over the main window: a point under its
+            # frame would be a click on openbox's title bar, whose buttons
+            # iconify the box (it hides, modal, while GTK still counts it as
+            # showing) and whose icon opens a menu that takes the keyboard.
+            point = bx.frame().beside(*point, r)
+        self.click_at(*point, double)
 
     def key(self, keysym):
         self._check_alive()
