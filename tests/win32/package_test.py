@@ -41,7 +41,7 @@ def copyright_line():
 
 class Executable(unittest.TestCase):
     def test_pe_time_stamp_is_the_commits(self):
-        self.assertEqual(pe.read(OPTS.exe).timestamp(), OPTS.epoch)
+        self.assertEqual(pe.read(OPTS.exe).timestamp, OPTS.epoch)
 
 
 class PortableZip(unittest.TestCase):

@@ -13,7 +13,7 @@ class PortableExecutable:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, self.timestamp, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
@@ -68,11 +68,6 @@ class PortableExecutable:
                     at = self.offset(rva)
                     found[(kind, name)] = (language, self.data[at:at + size])
         return found
-
-
-    def timestamp(self):
-        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
-        return struct.unpack_from("<I", self.data, pe + 8)[0]
 
     def icon_images(self):
         """The images of the icon that Explorer shows for the file, the
