@@ -26,7 +26,6 @@ set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
 
 set(version ${PROJECT_VERSION})
 set(version4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
-set(description "Определение текстильного волокна по простым пробам")
 
 # The portable copy; its folder is also what the installers take their files from.
 set(stage ${out}/stage)
@@ -46,7 +45,7 @@ add_custom_command(
   OUTPUT ${setup}
   COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${version4} -DOUTFILE=${setup}
           -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
-          -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${description}
+          -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${FIBRE_DESCRIPTION}
           ${here}/installer.nsi
   DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
   COMMENT "Building the installer"
