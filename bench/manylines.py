@@ -82,18 +82,22 @@ class Desk:
         self.event = ctypes.create_string_buffer(256)
         self.attributes = ctypes.create_string_buffer(256)
 
-    def _property(self, wid, atom, kind):
+    def _values(self, wid, atom, kind, length):
+        """The first `length` items of a 32-bit property, [] if it has none."""
         t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.c_void_p()
         if not wid:
-            return 0
-        x11.XGetWindowProperty(self.dpy, wid, atom, 0, 1, 0, kind,
+            return []
+        x11.XGetWindowProperty(self.dpy, wid, atom, 0, length, 0, kind,
                                ctypes.byref(t), ctypes.byref(f), ctypes.byref(n), ctypes.byref(after),
                                ctypes.byref(data))
-        value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if data and n.value else 0
+        found = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value]) if data else []
         if data:
             x11.XFree(data)
-        return value
+        return found
+
+    def _property(self, wid, atom, kind):
+        return (self._values(wid, atom, kind, 1) or [0])[0]
 
     def pid(self, wid):
         """The _NET_WM_PID of a window, or 0."""
@@ -141,15 +145,7 @@ class Desk:
 
     def clients(self):
         """The windows the window manager manages (_NET_CLIENT_LIST)."""
-        t, f, n, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.c_void_p()
-        x11.XGetWindowProperty(self.dpy, self.root, self.clients_atom, 0, 1024, 0, XA_WINDOW,
-                               ctypes.byref(t), ctypes.byref(f), ctypes.byref(n), ctypes.byref(after),
-                               ctypes.byref(data))
-        found = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:n.value]) if data else []
-        if data:
-            x11.XFree(data)
-        return found
+        return self._values(self.root, self.clients_atom, XA_WINDOW, 1024)
 
     def box_of(self, main, last):
         """A window transient for main other than last, or 0."""
