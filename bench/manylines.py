@@ -158,7 +158,13 @@ class Desk:
         """Waits for read() to give something true, looking again at each
         property change on the root window; returns it, or 0 at the timeout
         when must is False."""
-        return self.wait_active(lambda w: read(), what, timeout, must) and read()
+        got = []
+
+        def look(_):
+            got[:] = [read()]
+            return got[0]
+        self.wait_active(look, what, timeout, must)
+        return got[0]
 
     def exists(self, wid):
         return bool(x11.XGetWindowAttributes(self.dpy, wid, self.attributes))
