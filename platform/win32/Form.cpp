@@ -48,7 +48,17 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     }
-    case DM_GETDEFID: return 0;  // no default button
+    case DM_GETDEFID: {
+      // The window has no default button, but a push button with the focus
+      // acts as one, so Enter presses it however it got the focus. The
+      // dialog manager makes a button it tabs to the default itself; one
+      // focused by a click it leaves as it was, and asks here.
+      const HWND focus = GetFocus();
+      if (focus != nullptr && IsChild(window, focus) &&
+          (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0)
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+      return 0;
+    }
     case WM_DPICHANGED: {
       // Moved to a monitor of another resolution: the system suggests the
       // rectangle that keeps the window where it was, at the new size.

@@ -215,6 +215,20 @@ def keyboard_on_main_window(ctx):
     check_eq(drv.list_box().lines, [WOOL], "lines after Space on the button")
 
 
+@scenario("keyboard")
+def button_focused_by_a_click_takes_keys(ctx):
+    """A run started by a click leaves the focus on the button; Enter and
+    Space then press it as they do after Tab."""
+    drv = ctx.start()
+    lines = []
+    for key in ("Return", "space"):
+        run_once(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+        ctx.wait_focus(drv, "button", "focus after a run started by a click")
+        run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], start=key)
+        lines += [WOOL, ACETATE]
+        check_eq(drv.list_box().lines, lines, "lines after %s on the clicked button" % key)
+
+
 # A key held a little longer than a tap: the desktop repeats it, and a
 # repeat is no new press. The answer that follows the hold is a new press
 # of the same key, which must count as one.
