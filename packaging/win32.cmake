@@ -9,23 +9,12 @@ set(here ${CMAKE_CURRENT_SOURCE_DIR}/win32)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/win32)
 set(dist ${out}/dist)
 
-# Every time stamp in the artefacts, the executable's own included: the
-# given SOURCE_DATE_EPOCH, else the date of the commit being built, else (no
-# checkout) the release's date. The linker reads it for the PE header.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-  if(failed OR NOT epoch MATCHES "^[0-9]+$")
-    execute_process(COMMAND date -u -d ${FIBRE_RELEASE_DATE} +%s OUTPUT_VARIABLE epoch
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-endif()
+# Every time stamp in the artefacts, the executable's own included (the
+# linker reads it for the PE header).
+fibre_source_date_epoch(epoch)
 set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
 
 set(version ${PROJECT_VERSION})
-set(version4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 
 # The portable copy; its folder is also what the installers take their files from.
 set(stage ${out}/stage)
@@ -43,7 +32,7 @@ add_custom_command(
 set(setup ${dist}/fibreid-${version}-setup.exe)
 add_custom_command(
   OUTPUT ${setup}
-  COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${version4} -DOUTFILE=${setup}
+  COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DOUTFILE=${setup}
           -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
           -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${FIBRE_DESCRIPTION}
           ${here}/installer.nsi

@@ -5,18 +5,14 @@
 #   web       fibreid_VERSION_web.zip, the static site of the web build
 # `sh tools/package.sh` builds them all, `sh tools/package.sh linux` one
 # platform's. Every time stamp in them is the commit's date (or the
-# SOURCE_DATE_EPOCH given), so two builds of one commit give the same bytes.
+# SOURCE_DATE_EPOCH given; see cmake/release.cmake), so two builds of one
+# commit give the same bytes.
 # Release builds have build folders of their own, without the tests.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sh tools/setup.sh
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) || {
-    echo "package.sh: not a git checkout; give SOURCE_DATE_EPOCH" >&2
-    exit 1
-  }
-fi
+SOURCE_DATE_EPOCH=$(cmake -P cmake/release.cmake)
 export SOURCE_DATE_EPOCH
 # CPack gives the members of a .deb the modes its files get under the umask.
 umask 022

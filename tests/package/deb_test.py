@@ -186,9 +186,9 @@ def main():
     check_control(deb, opts)
     listing = package_listing(deb)
     check_eq(sorted({o for _, _, o, _ in listing}), ["root/root"], "owners in the package")
-    # Every time stamp is the commit's, whenever the package is made.
-    epoch = os.environ.get("SOURCE_DATE_EPOCH") or run(
-        "git", "-C", opts.source, "log", "-1", "--format=%ct", check=True).stdout.strip()
+    # Every time stamp is the release's (the commit's), whenever the package
+    # is made.
+    epoch = run("cmake", "-P", os.path.join(opts.source, "cmake", "release.cmake"), check=True).stdout.strip()
     check_eq(sorted({t for _, _, _, t in listing}),
              [time.strftime("%Y-%m-%d %H:%M", time.gmtime(int(epoch)))], "time stamps in the package")
     check_eq(sorted((p, m) for p, m, _, _ in listing if p != "./"),
