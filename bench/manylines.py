@@ -27,6 +27,10 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import proc  # noqa: E402
+
 x11 = ctypes.CDLL("libX11.so.6")
 xtst = ctypes.CDLL("libXtst.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -204,14 +208,6 @@ class Desk:
         x11.XFlush(self.dpy)
 
 
-def rss_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def focus_on(desk, wid, what, i, refocused):
     """Waits for wid to be the active window with the keyboard focus in it.
     Under Wine, openbox now and then leaves the focus on its own fallback
@@ -244,15 +240,15 @@ def answer(desk, box, i, lost, refocused):
 
 
 def session(desk, command, count, report):
-    proc = subprocess.Popen(command)
+    program = subprocess.Popen(command)
     # By process: a new client may get the window id the last one had.
-    main = desk.wait_active(lambda w: w and desk.pid(w) == proc.pid, "the main window", 60)
+    main = desk.wait_active(lambda w: w and desk.pid(w) == program.pid, "the main window", 60)
     time.sleep(1.0)  # the first paint and the accessibility bridge settle
     desk.key("Tab")  # from the list to the button
     time.sleep(0.3)
     times, lost, refocused = [], [], []
     if report:
-        print("lines=0 ms_per_id=- rss_kb=%d" % rss_kb(proc.pid), flush=True)
+        print("lines=0 ms_per_id=- rss_kb=%d" % proc.rss_kb(program.pid), flush=True)
     for i in range(1, count + 1):
         t = time.perf_counter()
         focus_on(desk, main, "the main window", i, refocused)
@@ -280,7 +276,7 @@ def session(desk, command, count, report):
         times.append(time.perf_counter() - t)
         if report and (i == 100 or i % max(1, count // 10) == 0):
             print("lines=%d ms_per_id=%.2f rss_kb=%d"
-                  % (i, 1000 * statistics.median(times[-100:]), rss_kb(proc.pid)), flush=True)
+                  % (i, 1000 * statistics.median(times[-100:]), proc.rss_kb(program.pid)), flush=True)
     if report and lost:
         print("keys sent again after a lost one: %d, at identifications %s" % (len(lost), lost[:20]))
     if report and refocused:
@@ -289,13 +285,13 @@ def session(desk, command, count, report):
     for attempt in range(3):
         desk.chord("Alt_L", "F4")
         try:
-            code = proc.wait(10)
+            code = program.wait(10)
             break
         except subprocess.TimeoutExpired:
             print("manylines: the program still runs 10 s after Alt+F4 (active %#x, focus %#x)"
                   % (desk.active(), desk.focus()), file=sys.stderr)
     else:
-        proc.kill()
+        program.kill()
         raise SystemExit("manylines: the program did not end after Alt+F4")
     if code != 0:
         raise SystemExit("manylines: the program ended with code %d" % code)

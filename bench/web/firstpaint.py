@@ -15,7 +15,6 @@ reads them:
   heap_kb    the JavaScript heap in use at that moment"""
 
 import os
-import re
 import shutil
 import sys
 import tempfile
@@ -23,15 +22,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
+import proc  # noqa: E402
+import wait  # noqa: E402
 from devtools import Browser, Site  # noqa: E402
-
-
-def _parent(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            return int(re.search(r"PPid:\s+(\d+)", f.read()).group(1))
-    except OSError:
-        return 0
 
 
 def _page_rss(browser_pid):
@@ -46,15 +39,13 @@ def _page_rss(browser_pid):
                 cmdline = f.read()
             if b"--type=renderer" not in cmdline or b"--top-chrome-webui" in cmdline:
                 continue
-            with open("/proc/%d/stat" % pid) as f:
-                started = int(f.read().rsplit(")", 1)[1].split()[19])
-            with open("/proc/%d/status" % pid) as f:
-                rss = int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+            _, _, started = proc.stat(pid)
+            rss = proc.rss_kb(pid)
         except OSError:
             continue
         up = pid
         while up > 1 and up != browser_pid:
-            up = _parent(up)
+            up = proc.parent(up)
         if up == browser_pid and started >= newest[0]:
             newest = (started, rss)
     return newest[1]
@@ -72,16 +63,16 @@ def measure(url):
         page.call("Performance.enable")
         loader = page.call("Page.navigate", url=url)["loaderId"]
         marks = {}
-        end = time.monotonic() + 20
-        while not {"firstContentfulPaint", "load"} <= set(marks):
-            if time.monotonic() > end:
-                raise RuntimeError("no first paint of %s; saw %s" % (url, sorted(marks)))
+
+        def painted_and_loaded():
             for method, params in page.events():
                 if (method == "Page.lifecycleEvent" and params["loaderId"] == loader
                         and params["name"] not in marks):
                     marks[params["name"]] = params["timestamp"]
             page.call("Page.getFrameTree")  # a round trip, to read the events that came
-            time.sleep(0.01)
+            return {"firstContentfulPaint", "load"} <= set(marks)
+        wait.until("the first paint and the load of " + url, painted_and_loaded, 20, interval=0.01,
+                   error=RuntimeError)
         time.sleep(0.5)
         metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
         rss = _page_rss(b.proc.pid)

@@ -12,6 +12,7 @@ import subprocess
 from dataclasses import dataclass
 from typing import List, Optional, Tuple
 
+import proc
 import wait
 import x11
 from x11 import Rect  # the contract's screen geometry
@@ -176,11 +177,7 @@ class Driver:
 
     def rss_kb(self) -> int:
         """The program's resident set size, in kB."""
-        with open("/proc/%d/status" % self.proc.pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise AssertionError("no VmRSS for process %d" % self.proc.pid)
+        return proc.rss_kb(self.proc.pid)
 
     def window_count(self) -> int:
         """Top-level windows of the program that are showing."""

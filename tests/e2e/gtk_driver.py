@@ -40,10 +40,6 @@ def _init_atspi():
         _atspi_ready = True
 
 
-def _states(acc):
-    return set(acc.get_state_set().get_states())
-
-
 def _has(acc, state):
     return acc.get_state_set().contains(state)
 

@@ -15,6 +15,7 @@ import sys
 import time
 from dataclasses import dataclass
 
+import proc
 import wait
 from driver import Rect
 
@@ -550,13 +551,6 @@ def no_display_fails_at_once(ctx):
     check(r.stderr.strip() != "", "no message on stderr without a display")
 
 
-def _wakeups(pid):
-    """How often the process's main thread has been woken so far."""
-    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
-        fields = dict(line.split(":", 1) for line in f if ":" in line)
-    return int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
-
-
 @scenario("lifecycle", only=("gtk",))
 def idle_means_idle(ctx):
     # Nobody acts for a few seconds after a run: the event loop must sleep
@@ -564,20 +558,12 @@ def idle_means_idle(ctx):
     drv = ctx.start()
     run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
     time.sleep(1.0)
-    before = _wakeups(drv.proc.pid)
+    before = proc.wakeups(drv.proc.pid)
     time.sleep(4.0)
-    woken = _wakeups(drv.proc.pid) - before
+    woken = proc.wakeups(drv.proc.pid) - before
     check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
     drv.close_main()
     check_eq(drv.wait_exit(), 0, "exit code after closing the window")
-
-
-def _stat(pid):
-    """The process's state letter and the CPU time it has used, in clock
-    ticks. Read without reaping it, so that an ended process still shows."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rpartition(")")[2].split()
-    return fields[0], int(fields[11]) + int(fields[12])
 
 
 @scenario("display", only=("gtk",))
@@ -591,7 +577,7 @@ def lost_display_is_reported(ctx):
         drv = ctx.start()
         drv.click_button()
         check_box(drv, BURNS_QUICKLY)
-        _, before = _stat(drv.proc.pid)
+        _, before, _ = proc.stat(drv.proc.pid)
         if how == "connection":
             drv.kill_connection()
         else:
@@ -599,10 +585,10 @@ def lost_display_is_reported(ctx):
         seen = []
 
         def ended():
-            seen[:] = [_stat(drv.proc.pid)]
+            seen[:] = [proc.stat(drv.proc.pid)]
             return seen[0][0] == "Z"
         wait.poll(ended, 2.0, interval=0.02)
-        state, used = seen[0]
+        state, used, _ = seen[0]
         check(state == "Z", "the program still runs 2 s after losing its %s" % how,
               "it used %.2f s of CPU meanwhile" % ((used - before) / hz))
         check((used - before) / hz < 0.5, "the program spun on the lost %s: %.2f s of CPU" % (how, (used - before) / hz))
