@@ -277,6 +277,9 @@ def session(desk, command, count, report):
         if report and (i == 100 or i % max(1, count // 10) == 0):
             print("lines=%d ms_per_id=%.2f rss_kb=%d"
                   % (i, 1000 * statistics.median(times[-100:]), proc.rss_kb(program.pid)), flush=True)
+    # Like every other key, Alt+F4 goes to the main window only once it has
+    # the keyboard focus again after the last box.
+    focus_on(desk, main, "the main window", count, refocused)
     if report and lost:
         print("keys sent again after a lost one: %d, at identifications %s" % (len(lost), lost[:20]))
     if report and refocused:
