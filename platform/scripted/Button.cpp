@@ -9,7 +9,7 @@ void Press(TButton& button) {
 }  // namespace scripted
 
 void TButton::DoCreateHandle() {
-  FNative = new TNativeControl(this);
+  FNative = new TNativeControl();
   FNative->Visible = true;
   DoSetBounds();
   DoSetCaption();

@@ -3,7 +3,7 @@
 #include "platform/scripted/native.h"
 
 void TForm::DoCreateHandle() {
-  FNative = new TNativeControl(this);
+  FNative = new TNativeControl();
   DoSetBounds();
   DoSetCaption();
 }

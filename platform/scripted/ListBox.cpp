@@ -3,7 +3,7 @@
 #include "platform/scripted/native.h"
 
 void TListBox::DoCreateHandle() {
-  FNative = new TNativeControl(this);
+  FNative = new TNativeControl();
   FNative->Visible = true;
   DoSetBounds();
   FNative->ItemHeight = ScaleToScreen(FItemHeight);

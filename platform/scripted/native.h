@@ -23,8 +23,6 @@ class TButton;
 class TControl;
 
 struct TNativeControl {
-  explicit TNativeControl(TControl* control) : Control(control) {}
-  TControl* Control;
   std::string Text;                // caption or title
   std::vector<std::string> Lines;  // what a list shows
   // In pixels of the screen: the description's scaled to its resolution.

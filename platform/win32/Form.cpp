@@ -117,7 +117,7 @@ void TForm::DoCreateHandle() {
   RegisterFormClass();
   const SIZE frame = win32::FrameSize(ScaleToScreen(Width()), ScaleToScreen(Height()), win32::kFormStyle,
                                       win32::kFormExStyle, PixelsPerInch());
-  auto native = std::make_unique<TNativeControl>(this);
+  auto native = std::make_unique<TNativeControl>();
   native->Handle = CreateWindowExW(win32::kFormExStyle, kFormClass, win32::Widen(FCaption).c_str(), win32::kFormStyle,
                                    ScaleToScreen(Left()), ScaleToScreen(Top()), frame.cx, frame.cy, nullptr, nullptr,
                                    win32::Instance(), nullptr);

@@ -9,7 +9,7 @@ void TListBox::DoCreateHandle() {
   // Not LBS_SORT (lines stay where they are added) and not
   // LBS_DISABLENOSCROLL (the bar shows only when the lines do not fit);
   // without LBS_NOINTEGRALHEIGHT the list would shrink to whole lines.
-  auto native = std::make_unique<TNativeControl>(this);
+  auto native = std::make_unique<TNativeControl>();
   native->Handle =
       win32::CreateChild(this, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, {});
   // WM_SETFONT has set the default height for the font; only a stored

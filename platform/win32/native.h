@@ -26,8 +26,6 @@
 class TControl;
 
 struct TNativeControl {
-  explicit TNativeControl(TControl* control) : Control(control) {}
-  TControl* Control;
   // Null once the window is gone, whoever destroyed it.
   HWND Handle = nullptr;
   // What the control does with a notification code that its window sends
