@@ -26,6 +26,9 @@ inline constexpr int kDescriptionPixelsPerInch = 96;
 // must be positive (std::invalid_argument).
 int MulDivRound(int value, int numerator, int denominator);
 
+// A length in description pixels as pixels of a screen of ppi dots per inch.
+inline int ScaleToResolution(int value, int ppi) { return MulDivRound(value, ppi, kDescriptionPixelsPerInch); }
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
@@ -54,7 +57,7 @@ class TControl : public TComponent {
   // window's; 96 until that window has one.
   int PixelsPerInch() const { return FParent != nullptr ? FParent->PixelsPerInch() : FPixelsPerInch; }
   // A length in description pixels as pixels of that screen.
-  int ScaleToScreen(int value) const { return MulDivRound(value, PixelsPerInch(), kDescriptionPixelsPerInch); }
+  int ScaleToScreen(int value) const { return ScaleToResolution(value, PixelsPerInch()); }
 
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);

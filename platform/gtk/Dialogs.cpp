@@ -81,7 +81,7 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
   // spacing and the icon are pixels and grow with it here, as the owner's
   // controls do.
   const int ppi = box.Owner != nullptr ? box.Owner->PixelsPerInch() : ScreenPixelsPerInch();
-  const auto scaled = [ppi](int pixels) { return MulDivRound(pixels, ppi, kDescriptionPixelsPerInch); };
+  const auto scaled = [ppi](int pixels) { return ScaleToResolution(pixels, ppi); };
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, scaled(12));
   gtk_container_set_border_width(GTK_CONTAINER(row), static_cast<guint>(scaled(12)));
   GtkWidget* icon = BoxIcon(box.Icon, scaled(48));
