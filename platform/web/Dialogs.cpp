@@ -27,10 +27,11 @@ TIcon IconOf(TBoxIcon icon) {
 
 // A modal <dialog>: the page behind it takes no input. It resolves with the
 // index of the button chosen, or -1 when it was dismissed (Escape, its
-// close button, or the browser closing it). The box ignores repeated key events, so that a held
-// key answers one box and not the next one as well. Access keys work with
-// Alt or alone (the box has nothing to type into), by letter or by the key's
-// place, so that Y and N answer whatever the keyboard layout.
+// close button, or the browser closing it). The box ignores repeated key
+// events, so that a held key answers one box and not the next one as well.
+// Access keys work with Alt or alone (the box has nothing to type into), by
+// letter or by the key's place, so that Y and N answer whatever the
+// keyboard layout.
 // clang-format off
 EM_ASYNC_JS(int, web_message_box,
             (const char* title, const char* message, const char* glyph, const char* colour, const char* iconName,

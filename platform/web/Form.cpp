@@ -10,9 +10,9 @@
 namespace {
 
 // A panel with a caption bar above its client area; the page's title and
-// icon are those of the first form, as a page has one main window. Tab and Shift+Tab go
-// round the form's controls in tab order and stay in the form, as in a
-// window, instead of leaving for the browser's own bar. On a screen
+// icon are those of the first form, as a page has one main window. Tab and
+// Shift+Tab go round the form's controls in tab order and stay in the form,
+// as in a window, instead of leaving for the browser's own bar. On a screen
 // narrower than the panel it is scaled down as a whole, never laid out anew.
 // clang-format off
 EM_JS(void, web_form_create, (int* element, int* inner), {
