@@ -32,11 +32,10 @@ def _page_rss(browser_pid):
     browser (forked by its zygote) that draws pages, not the browser's own
     user interface: the one of the page just opened."""
     newest = (0, 0)
-    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+    for pid in proc.pids():
         try:
             # Chromium rewrites its command line into one string.
-            with open("/proc/%d/cmdline" % pid, "rb") as f:
-                cmdline = f.read()
+            cmdline = proc.cmdline(pid)
             if b"--type=renderer" not in cmdline or b"--top-chrome-webui" in cmdline:
                 continue
             _, _, started = proc.stat(pid)

@@ -18,6 +18,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+import proc  # noqa: E402
 import wait  # noqa: E402
 import x11  # noqa: E402
 from driver import (  # noqa: E402
@@ -116,14 +117,10 @@ def _adopt_orphans():
 def _children_running(exe):
     """This process's children whose executable is `exe`."""
     found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
+    for pid in proc.pids():
         try:
-            with open("/proc/%s/stat" % name) as f:
-                ppid = int(f.read().rpartition(")")[2].split()[1])
-            if ppid == os.getpid() and os.readlink("/proc/%s/exe" % name) == exe:
-                found.append(int(name))
+            if proc.parent(pid) == os.getpid() and proc.exe(pid) == exe:
+                found.append(pid)
         except OSError:
             pass  # gone meanwhile
     return found
@@ -195,15 +192,10 @@ class GtkDriver(Driver):
             raise AssertionError("gtk-launch started %d programs" % len(pids))
         return _Adopted(pids[0])
 
-    def _environ(self):
-        with open("/proc/%d/environ" % self.proc.pid, "rb") as f:
-            pairs = (v.decode(errors="replace").partition("=") for v in f.read().split(b"\0") if v)
-            return {name: value for name, _, value in pairs}
-
     def launched_from(self):
         """The desktop entry that started the program, as GLib's launcher
         tells it in the program's environment; None if none did."""
-        return self._environ().get("GIO_LAUNCHED_DESKTOP_FILE")
+        return proc.environ(self.proc.pid).get("GIO_LAUNCHED_DESKTOP_FILE")
 
     def window_class(self):
         """The main window's WM_CLASS: (instance, class)."""
@@ -213,7 +205,7 @@ class GtkDriver(Driver):
         """The file GTK's icon theme picks for icon `name` at `size` pixels in
         the program's environment (XDG_DATA_DIRS), as a dock or menu showing
         the program's desktop entry does; None if none."""
-        env = self._environ()
+        env = proc.environ(self.proc.pid)
         env["NO_AT_BRIDGE"] = "1"
         code = ("import sys, gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
                 "i = Gtk.IconTheme.get_default().lookup_icon(sys.argv[1], int(sys.argv[2]), 0); "
@@ -427,9 +419,13 @@ class GtkDriver(Driver):
         except AssertionError as e:
             raise AssertionError("%s; at the last look: %s" % (e, seen[0])) from None
 
-    def _labels(self, acc):
-        return [a.get_name() for a in _walk(acc) if a.get_role() == R.LABEL and a.get_name()
+    def _texts(self, acc):
+        """The labels that show the box's message: not its buttons' own."""
+        return [a for a in _walk(acc) if a.get_role() == R.LABEL and a.get_name()
                 and not self._under(a, R.PUSH_BUTTON, acc)]
+
+    def _labels(self, acc):
+        return [a.get_name() for a in self._texts(acc)]
 
     def open_box(self):
         def read():
@@ -477,13 +473,8 @@ class GtkDriver(Driver):
 
     def box_geometry(self):
         acc, bx = self._current_box(5.0)
-        texts, buttons = [], []
-        for a in _walk(acc):
-            role = a.get_role()
-            if role == R.PUSH_BUTTON:
-                buttons.append(self._rect(a, Atspi.CoordType.SCREEN))
-            elif role == R.LABEL and a.get_name() and not self._under(a, R.PUSH_BUTTON, acc):
-                texts.append(self._rect(a, Atspi.CoordType.SCREEN))
+        texts = [self._rect(a, Atspi.CoordType.SCREEN) for a in self._texts(acc)]
+        buttons = [self._rect(a, Atspi.CoordType.SCREEN) for a in _walk(acc) if a.get_role() == R.PUSH_BUTTON]
         return BoxGeometry(client=bx.client(), texts=texts, buttons=buttons)
 
     @staticmethod

@@ -1,6 +1,14 @@
 """What Linux's /proc says about a process: its memory, its parent, its CPU
-time and how often it has been woken. The tests and the benchmarks read a
-process through these alone."""
+time and how often it has been woken, its executable, command line and
+environment, and which processes there are. The tests and the benchmarks
+read a process through these alone."""
+
+import os
+
+
+def pids():
+    """The ids of the processes there are now."""
+    return [int(name) for name in os.listdir("/proc") if name.isdigit()]
 
 
 def _status(path):
@@ -34,3 +42,22 @@ def stat(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rpartition(")")[2].split()
     return fields[0], int(fields[11]) + int(fields[12]), int(fields[19])
+
+
+def exe(pid):
+    """The path of the process's executable; OSError once it is gone."""
+    return os.readlink("/proc/%d/exe" % pid)
+
+
+def cmdline(pid):
+    """The process's command line as it stands (a program may rewrite it):
+    its arguments, each ended by a NUL byte."""
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        return f.read()
+
+
+def environ(pid):
+    """The environment the process started with: {name: value}."""
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        pairs = (v.decode(errors="replace").partition("=") for v in f.read().split(b"\0") if v)
+        return {name: value for name, _, value in pairs}
