@@ -178,9 +178,7 @@ def main(argv=None):
     module = importlib.import_module("%s_driver" % opts.driver)
     capabilities = getattr(module, "CAPABILITIES", DESKTOP)
     if opts.list_groups:
-        groups = [s.group for s in scenarios.SCENARIOS
-                  if (not s.only or opts.driver in s.only) and not s.launched
-                  and set(s.needs) <= capabilities]
+        groups = [s.group for s in scenarios.SCENARIOS if s.runs_with(opts.driver, capabilities) and not s.launched]
         print("\n".join(dict.fromkeys(groups)))
         return 0
     if not opts.program:

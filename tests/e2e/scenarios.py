@@ -44,6 +44,11 @@ class Scenario:
     launched: bool = False  # needs the program started through its desktop entry
     needs: tuple = ()  # capabilities of the driver it needs
 
+    def runs_with(self, driver, capabilities):
+        """Whether the scenario is for that driver and needs nothing that
+        the driver's CAPABILITIES lack."""
+        return (not self.only or driver in self.only) and set(self.needs) <= capabilities
+
 
 SCENARIOS = []
 
@@ -514,8 +519,7 @@ def close_ends_with_code_0_and_leaves_nothing(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(home=home, cwd=cwd)
     run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
-    drv.close_main()
-    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+    ctx.close(drv, "a run")
     check_eq(ctx.leftovers(home), [], "files left in HOME")
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
@@ -562,8 +566,7 @@ def idle_means_idle(ctx):
     time.sleep(4.0)
     woken = proc.wakeups(drv.proc.pid) - before
     check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
-    drv.close_main()
-    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+    ctx.close(drv, "an idle while")
 
 
 @scenario("display", only=("gtk",))
@@ -597,6 +600,13 @@ def lost_display_is_reported(ctx):
         check_eq(lines, ["fibreid: lost the connection to the display"], "stderr after losing the %s" % how)
 
 
+def _mkicon():
+    """The program's icon tool, which draws its artwork at any size."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
+    import mkicon
+    return mkicon
+
+
 def _icon_difference(argb, rgba):
     """Mean difference per channel, colours weighted by their opacity."""
     total = 0.0
@@ -612,9 +622,7 @@ def window_icon_is_the_programs_own(ctx):
     # The window carries the program's spool-and-needle icon, not a
     # toolkit's default: each image it publishes matches our artwork drawn
     # at that size.
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
-    import mkicon
-
+    mkicon = _mkicon()
     drv = ctx.start()
     icons = drv.window_icons()
     check(icons, "the main window publishes no icon")
@@ -622,8 +630,7 @@ def window_icon_is_the_programs_own(ctx):
         check_eq(w, h, "icon image is square")
         diff = _icon_difference(argb, mkicon.draw(w))
         check(diff < 12, "the %dx%d window icon is not the program's artwork (mean difference %.1f)" % (w, h, diff))
-    drv.close_main()
-    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+    ctx.close(drv, "a look at its icon")
 
 
 def _png_rgba(data):
@@ -666,9 +673,7 @@ def started_through_its_desktop_entry(ctx):
     # the entry, matches the window to that entry by its class, and shows the
     # entry's icon from the icon theme, which must be the program's artwork
     # at every size the theme has.
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
-    import mkicon
-
+    mkicon = _mkicon()
     drv = ctx.start()
     entry_file = drv.launched_from()
     check_eq(entry_file, os.path.join(ctx.share, "applications", ctx.launch + ".desktop"),
@@ -687,5 +692,4 @@ def started_through_its_desktop_entry(ctx):
     w = drv.main_window()
     check_eq(w.title, "Form1", "main window title")
     check_eq(drv.list_box().lines, [], "list lines at start")
-    drv.close_main()
-    check_eq(drv.wait_exit(), 0, "exit code after closing the window")
+    ctx.close(drv, "a start through the desktop entry")

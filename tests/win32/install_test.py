@@ -52,12 +52,7 @@ def wait_for(what, done, timeout=60):
 def drive_c():
     """Every file and folder on drive C:, which wineserver's registry files
     are not part of."""
-    root = WINE.unix_path("C:\\")
-    found = set()
-    for base, dirs, files in os.walk(root):
-        for name in dirs + files:
-            found.add(os.path.relpath(os.path.join(base, name), root))
-    return found
+    return set(run.Context.leftovers(WINE.unix_path("C:\\")))
 
 
 def mentions(needle):
@@ -99,8 +94,7 @@ class Installed(unittest.TestCase):
     def start_through(self, shortcut, name):
         """The start-up scenarios against the program the shortcut starts."""
         for s in scenarios.SCENARIOS:
-            if s.group != "startup" or (s.only and "wine" not in s.only) or s.launched \
-                    or not set(s.needs) <= wine_driver.WineDriver.CAPABILITIES:
+            if s.group != "startup" or s.launched or not s.runs_with("wine", wine_driver.WineDriver.CAPABILITIES):
                 continue
             ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
                               "%s-%s" % (name, s.name))
