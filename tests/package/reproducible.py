@@ -5,7 +5,7 @@ zone, and checks that tools/package.sh gives byte-identical files in both.
     reproducible.py SOURCE [PLATFORM ...]
 
 Copies the files git tracks in SOURCE (as they are in the working tree);
-each time stamp comes from SOURCE's commit date."""
+each time stamp comes from SOURCE's commit date (cmake/release.cmake)."""
 
 import filecmp
 import os
@@ -40,7 +40,9 @@ def build(tree, platforms, env, umask):
 
 def main(argv):
     source, platforms = os.path.abspath(argv[1]), argv[2:]
-    epoch = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True,
+    # The time stamp the source's release files get, worked out once for
+    # both copies, which are no git checkouts.
+    epoch = subprocess.run(["cmake", "-P", os.path.join(source, "cmake", "release.cmake")], check=True,
                            capture_output=True, text=True).stdout.strip()
     env = {k: v for k, v in os.environ.items() if not k.startswith(("CMAKE_", "CTEST_"))}
     env["SOURCE_DATE_EPOCH"] = epoch
