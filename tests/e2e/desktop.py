@@ -39,6 +39,15 @@ class DesktopError(RuntimeError):
     pass
 
 
+def _set_home(env, home):
+    """HOME and the XDG folders for a user's files inside it, none made."""
+    env["HOME"] = home
+    env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+    env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
+    env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
+    env["XDG_STATE_HOME"] = os.path.join(home, ".local", "state")
+
+
 def _die_with_parent():
     # If the test runner is killed (a ctest timeout), the desktop goes too.
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
@@ -81,12 +90,8 @@ class Desktop:
                          "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
         base.setdefault("PATH", "/usr/local/bin:/usr/bin:/bin")
         base.setdefault("LANG", "C.UTF-8")
-        base["HOME"] = desk_home
+        _set_home(base, desk_home)
         base["XDG_RUNTIME_DIR"] = runtime
-        base["XDG_CONFIG_HOME"] = os.path.join(desk_home, ".config")
-        base["XDG_CACHE_HOME"] = os.path.join(desk_home, ".cache")
-        base["XDG_DATA_HOME"] = os.path.join(desk_home, ".local", "share")
-        base["XDG_STATE_HOME"] = os.path.join(desk_home, ".local", "state")
 
         self._start_x(base)
         base["DISPLAY"] = self.display
@@ -161,7 +166,7 @@ class Desktop:
     def _spawn(self, name, argv, env):
         p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, start_new_session=True,
-                preexec_fn=_die_with_parent)
+                             preexec_fn=_die_with_parent)
         self._procs.append((name, p))
         return p
 
@@ -214,13 +219,8 @@ class Desktop:
         """The environment to start a program in: this desktop's display and
         buses, and an empty HOME (a new one unless given) with the XDG
         folders pointing inside it, none of them created."""
-        home = home or self.new_dir("home")
         env = dict(self.env)
-        env["HOME"] = home
-        env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
-        env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
-        env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
-        env["XDG_STATE_HOME"] = os.path.join(home, ".local", "state")
+        _set_home(env, home or self.new_dir("home"))
         return env
 
     def kill_display(self):
