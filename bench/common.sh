@@ -1,7 +1,8 @@
-# What run-linux.sh and run-wine.sh share, sourced by both. They run on the
-# end-to-end tests' private desktop (tests/e2e/desktop.py: Xvfb on a display
-# it picks itself, openbox, the session and accessibility buses, an empty
-# home), started by bench_on_desktop, and work in the folder it gives them.
+# What the benchmarks' scripts share, sourced by each. Those of the desktop
+# programs (run-linux.sh, run-wine.sh, run-lines.sh) run on the end-to-end
+# tests' private desktop (tests/e2e/desktop.py: Xvfb on a display it picks
+# itself, openbox, the session and accessibility buses, an empty home),
+# started by bench_on_desktop, and work in the folder it gives them.
 
 # bench_python [PRESET]: the build's Python interpreter (the one CMake
 # found), once that preset (linux by default) has been configured.

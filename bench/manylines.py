@@ -129,8 +129,6 @@ class Desk:
                 return 0
             if left <= 0:
                 focus = self.focus()
-                about = subprocess.run(["xprop", "-id", str(focus), "WM_NAME", "WM_CLASS", "_NET_WM_PID",
-                                        "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
                 tree = subprocess.run(["xwininfo", "-id", str(focus), "-children"], capture_output=True,
                                       text=True).stdout
                 if os.environ.get("BENCH_SHOT"):
@@ -138,8 +136,15 @@ class Desk:
                 clients = ["%#x (transient for %#x%s)" % (w, self.owner(w), "" if self.exists(w) else ", gone")
                            for w in self.clients()]
                 raise SystemExit("manylines: timed out waiting for %s (active window %#x, focus %#x; clients %s)\n%s%s"
-                                 % (what, wid, focus, ", ".join(clients), about, tree))
+                                 % (what, wid, focus, ", ".join(clients), self.about(focus), tree))
             select.select([self.fd], [], [], min(left, 0.05))
+
+    @staticmethod
+    def about(wid):
+        """What xprop says of a window that matters when a wait fails: its
+        name, class, process and owner."""
+        return subprocess.run(["xprop", "-id", str(wid), "WM_NAME", "WM_CLASS", "_NET_WM_PID", "WM_TRANSIENT_FOR"],
+                              capture_output=True, text=True).stdout
 
     def focus(self):
         """The window that has the X input focus."""
@@ -219,10 +224,8 @@ def focus_on(desk, wid, what, i, refocused):
         refocused.append(i)
         desk.activate(wid)
     focus = desk.focus()
-    about = subprocess.run(["xprop", "-id", str(focus), "WM_NAME", "_NET_WM_PID", "WM_TRANSIENT_FOR"],
-                           capture_output=True, text=True).stdout
     raise SystemExit("manylines: no keyboard focus for %s %#x (identification %d; active %#x, focus %#x, clients %s)\n%s"
-                     % (what, wid, i, desk.active(), focus, ["%#x" % w for w in desk.clients()], about))
+                     % (what, wid, i, desk.active(), focus, ["%#x" % w for w in desk.clients()], desk.about(focus)))
 
 
 def answer(desk, box, i, lost, refocused):

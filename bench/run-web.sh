@@ -13,6 +13,7 @@ cmake --preset web >/dev/null
 cmake --build --preset web --target fibreid >/dev/null
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-echo "$(chromium --version 2>/dev/null), $(nproc) cores; $n runs of each after one warm-up, each in a new browser"
+bench_machine
+echo "$(chromium --version 2>/dev/null); $n runs of each after one warm-up, each in a new browser"
 "$(bench_python web)" "$root/bench/web/firstpaint.py" "$root/build/web/site" "$n" "$results"
 "$(bench_python web)" "$root/bench/summarize.py" "$results" fibreid baseline 1.5
