@@ -471,6 +471,12 @@ class GtkDriver(Driver):
         return _poll("a look at the boxes", lambda: [Driver.open_box(self)], 2.0)[0]
 
     def box(self, timeout=5.0):
+        # The box just answered can still be the only one in the tree while
+        # it closes, and go under the read: the whole read is looked at
+        # again then, as the look for the box itself is.
+        return _poll("a question box to read", lambda: self._read_box(timeout), timeout)
+
+    def _read_box(self, timeout):
         acc, bx = self._current_box(timeout)
         buttons, icons = [], []
         for a in _walk(acc):
@@ -506,6 +512,9 @@ class GtkDriver(Driver):
             description=acc.get_description())
 
     def box_geometry(self):
+        return _poll("a question box's geometry", self._read_box_geometry, 5.0)
+
+    def _read_box_geometry(self):
         acc, bx = self._current_box(5.0)
         texts = [self._rect(a, Atspi.CoordType.SCREEN) for a in self._texts(acc)]
         buttons = [self._rect(a, Atspi.CoordType.SCREEN) for a in _walk(acc) if a.get_role() == R.PUSH_BUTTON]

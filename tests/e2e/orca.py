@@ -14,11 +14,13 @@ speech-dispatcher's protocol log, which it writes as it goes, tells when
 Orca has said something and gone quiet again (settle); only the debug log
 is checked."""
 
+import fcntl
 import html
 import os
 import re
 import signal
 import subprocess
+import tempfile
 import time
 from dataclasses import dataclass, field
 from typing import List
@@ -46,6 +48,47 @@ _SHUTDOWN = "ORCA: Shutting down"
 
 class ScreenReaderError(RuntimeError):
     pass
+
+
+# Orca ends at once with code 1 when another Orca of the same user runs, on
+# any display of the machine: a test run's own Orcas take turns (ctest's
+# RESOURCE_LOCK orca), and one of another run, or a developer's, is waited
+# for a while, several speech groups' length, before the start fails.
+OTHER_ORCA_WAIT = 90
+# Held from the look for another Orca until this one speaks or ends, so that
+# two starts at once do not both find none and both start.
+_START_LOCK = os.path.join(tempfile.gettempdir(), "fibreid-e2e-orca-start.lock")
+
+
+def other_orcas():
+    """The pids of the Orcas of this user that run anywhere on the machine."""
+    r = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                       capture_output=True, text=True, check=False)
+    return [int(p) for p in r.stdout.split()]
+
+
+def _describe(pids):
+    found = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                cmd = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            cmd = "(gone)"
+        found.append("%d: %s" % (pid, cmd))
+    return "; ".join(found)
+
+
+def _wait_start_lock(lock, end):
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return
+        except BlockingIOError:
+            if time.monotonic() > end:
+                raise ScreenReaderError("another test's Orca still starts after %ds (%s holds it)"
+                                        % (OTHER_ORCA_WAIT, _START_LOCK)) from None
+            time.sleep(0.2)
 
 
 @dataclass
@@ -98,14 +141,24 @@ class ScreenReader:
             f.write(SPEECHD_CONF.format(logs=logs))
         self.protocol = os.path.join(logs, "protocol.log")
         self.log = os.path.join(self.desktop.new_dir("orca-log"), "debug.out")
-        self.orca = subprocess.Popen(["orca", "--debug-file", self.log], env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     start_new_session=True, preexec_fn=die_with_parent)
-        # Orca says "Screen reader on" once it listens.
-        wait.until("Orca to speak", lambda: self._said() > 0 or self.orca.poll() is not None,
-                   timeout, error=ScreenReaderError)
+        end = time.monotonic() + OTHER_ORCA_WAIT
+        with open(_START_LOCK, "a") as lock:
+            _wait_start_lock(lock, end)
+            if not wait.poll(lambda: not other_orcas(), max(0, end - time.monotonic()), interval=0.2):
+                others = other_orcas()
+                if others:
+                    raise ScreenReaderError(
+                        "another Orca of this user still runs after %ds (%s), and Orca does not start "
+                        "beside it: run the speech groups one at a time" % (OTHER_ORCA_WAIT, _describe(others)))
+            self.orca = subprocess.Popen(["orca", "--debug-file", self.log], env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True, preexec_fn=die_with_parent)
+            # Orca says "Screen reader on" once it listens.
+            wait.until("Orca to speak", lambda: self._said() > 0 or self.orca.poll() is not None,
+                       timeout, error=ScreenReaderError)
         if self.orca.poll() is not None:
-            raise ScreenReaderError("Orca ended at start with code %d" % self.orca.returncode)
+            raise ScreenReaderError("Orca ended at start with code %d (other Orcas of this user: %s)"
+                                    % (self.orca.returncode, _describe(other_orcas()) or "none"))
         self.settle()
 
     def _spoken(self):
@@ -144,7 +197,9 @@ class ScreenReader:
     def stop(self):
         """Ends Orca (and its speech-dispatcher) and returns what it said,
         step by step."""
-        if self.orca is not None and self.orca.poll() is None:
+        if self.orca is None:
+            return []  # its start failed before it ran
+        if self.orca.poll() is None:
             self.orca.send_signal(signal.SIGTERM)
             # Orca's handler runs once an event wakes its main loop: a
             # press of Shift, which nothing in the program answers.

@@ -802,7 +802,8 @@ def screen_reader_says_every_step(ctx):
     for key, then, said in SPOKEN_STEPS[1:]:
         drv.key(KEYS[key])
         if then == "box":
-            drv.box()
+            # The key's box may still close while the next one comes.
+            drv.wait_until("the box asking %r" % said[-1], lambda q=said[-1]: drv.open_box() == q)
         elif then == "button":
             ctx.wait_focus(drv, "button", "the focus after the run's last answer")
         drv.wait_speech(said[-1])
