@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 
 def copy_tracked(source, dest):
@@ -33,7 +34,7 @@ def build(tree, platforms, env, umask):
     finally:
         os.umask(old)
     if r.returncode != 0:
-        raise SystemExit("package.sh in %s failed:\n%s%s" % (tree, r.stdout[-3000:], r.stderr[-3000:]))
+        raise AssertionError("package.sh in %s failed:\n%s%s" % (tree, r.stdout[-3000:], r.stderr[-3000:]))
     dist = os.path.join(tree, "dist")
     return dist, sorted(os.listdir(dist))
 
@@ -49,30 +50,37 @@ def release_env(source):
     return env
 
 
-def main(argv):
-    source, platforms = os.path.abspath(argv[1]), argv[2:]
-    env = release_env(source)
-    with tempfile.TemporaryDirectory(prefix="fibre-repro-") as tmp:
-        trees = [os.path.join(tmp, "a"), os.path.join(tmp, "second", "build-of-the-same-commit")]
-        results = []
+SOURCE = PLATFORMS = None
+
+
+class TwoBuilds(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        env = release_env(SOURCE)
+        tmp = tempfile.TemporaryDirectory(prefix="fibre-repro-")
+        cls.addClassCleanup(tmp.cleanup)
+        trees = [os.path.join(tmp.name, "a"), os.path.join(tmp.name, "second", "build-of-the-same-commit")]
+        cls.results = []
         for tree, umask, tz in zip(trees, (0o022, 0o002), ("UTC", "Asia/Yekaterinburg")):
-            copy_tracked(source, tree)
-            results.append(build(tree, platforms, dict(env, TZ=tz), umask))
-        (dist_a, names_a), (dist_b, names_b) = results
-        failed = []
-        if not names_a:
-            failed.append("package.sh built nothing")
-        if names_a != names_b:
-            failed.append("the two builds made different files: %r and %r" % (names_a, names_b))
+            copy_tracked(SOURCE, tree)
+            cls.results.append(build(tree, PLATFORMS, dict(env, TZ=tz), umask))
+
+    def test_make_the_same_files(self):
+        (_, names_a), (_, names_b) = self.results
+        self.assertNotEqual(names_a, [], "package.sh built nothing")
+        self.assertEqual(names_a, names_b, "the files the two builds made")
+
+    def test_of_the_same_bytes(self):
+        (dist_a, names_a), (dist_b, names_b) = self.results
         for name in sorted(set(names_a) & set(names_b)):
             same = filecmp.cmp(os.path.join(dist_a, name), os.path.join(dist_b, name), shallow=False)
             print("%s %s" % ("same     " if same else "DIFFERENT", name))
-            if not same:
-                failed.append("%s differs between the two builds" % name)
-    for f in failed:
-        print("FAIL " + f)
-    return 1 if failed else 0
+            with self.subTest(name):
+                self.assertTrue(same, "%s differs between the two builds" % name)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    SOURCE, PLATFORMS = os.path.abspath(sys.argv[1]), sys.argv[2:]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

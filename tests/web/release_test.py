@@ -11,50 +11,55 @@ import os
 import re
 import sys
 import tempfile
+import unittest
+
+WRITER = WORKER = None
+INPUTS = {
+    "page": '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<style>p {}</style>\n</head>\n'
+            '<body>\n<script src="loader.js"></script>\n</body>\n</html>\n',
+    "loader.js": "console.log(1);\n", "module": "\0asm", "manifest": "{}\n",
+    "icons/a.png": "icon", "icons/b.png": "other icon"}
 
 
-def main(writer_path, worker):
-    found = importlib.util.spec_from_file_location("site_writer", writer_path)
-    writer = importlib.util.module_from_spec(found)
-    found.loader.exec_module(writer)
-    work = tempfile.mkdtemp(prefix="fibre-release-")
-    inputs = {
-        "page": '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<style>p {}</style>\n</head>\n'
-                '<body>\n<script src="loader.js"></script>\n</body>\n</html>\n',
-        "loader.js": "console.log(1);\n", "module": "\0asm", "manifest": "{}\n",
-        "icons/a.png": "icon", "icons/b.png": "other icon"}
+class ReleaseIdentity(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        found = importlib.util.spec_from_file_location("site_writer", WRITER)
+        cls.writer = importlib.util.module_from_spec(found)
+        found.loader.exec_module(cls.writer)
+        cls.work = tempfile.mkdtemp(prefix="fibre-release-")
+        cls.first = cls.release()
 
-    def release(version="1.0.0", **changed):
-        for name, text in dict(inputs, **changed).items():
-            path = os.path.join(work, name.replace("_", "/"))
+    @classmethod
+    def release(cls, version="1.0.0", **changed):
+        for name, text in dict(INPUTS, **changed).items():
+            path = os.path.join(cls.work, name.replace("_", "/"))
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text)
-        site = os.path.join(work, "site")
-        writer.main(*[os.path.join(work, n) for n in ("page", "loader.js", "module", "manifest")], worker,
-                    os.path.join(work, "icons"), version, site)
+        site = os.path.join(cls.work, "site")
+        cls.writer.main(*[os.path.join(cls.work, n) for n in ("page", "loader.js", "module", "manifest")], WORKER,
+                        os.path.join(cls.work, "icons"), version, site)
         with open(os.path.join(site, "sw.js")) as f:
             return re.search(r'^const RELEASE = "(.+)";$', f.read(), re.M).group(1)
 
-    first = release()
-    cases = [("the same files", {}, True), ("the version", {"version": "1.0.1"}, False),
-             ("the page", {"page": inputs["page"].replace("p {}", "p { margin: 0 }")}, False),
-             ("the loader", {"loader.js": "console.log(2);\n"}, False), ("the module", {"module": "\0asm\1"}, False),
-             ("the manifest", {"manifest": '{"a": 1}\n'}, False), ("an icon", {"icons_b.png": "changed"}, False)]
-    failures = []
-    for what, changed, same in cases:
-        got = release(**changed)
-        if (got == first) != same:
-            failures.append("with %s changed the release is %s, against %s before" % (what, got, first)
-                            if not same else "the same files give %s and %s" % (first, got))
-    if not first.startswith("1.0.0+"):
-        failures.append("the release %r does not start with the version" % first)
-    for f in failures:
-        print("FAIL " + f)
-    return 1 if failures else 0
+    def test_the_same_files_give_the_same_release(self):
+        self.assertEqual(self.release(), self.first)
+
+    def test_a_change_gives_a_new_release(self):
+        for what, changed in [("the version", {"version": "1.0.1"}),
+                              ("the page", {"page": INPUTS["page"].replace("p {}", "p { margin: 0 }")}),
+                              ("the loader", {"loader.js": "console.log(2);\n"}), ("the module", {"module": "\0asm\1"}),
+                              ("the manifest", {"manifest": '{"a": 1}\n'}), ("an icon", {"icons_b.png": "changed"})]:
+            with self.subTest(what):
+                self.assertNotEqual(self.release(**changed), self.first, "the release with %s changed" % what)
+
+    def test_the_release_starts_with_the_version(self):
+        self.assertTrue(self.first.startswith("1.0.0+"), self.first)
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    sys.exit(main(*sys.argv[1:]))
+    WRITER, WORKER = sys.argv[1:]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

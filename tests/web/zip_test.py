@@ -11,50 +11,51 @@ import os
 import sys
 import tempfile
 import time
+import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
 from reproducible import build, copy_tracked, release_env  # noqa: E402
 
-
-def check_zip(path, site, epoch, failures):
-    files = sorted(os.path.relpath(os.path.join(folder, name), site)
-                   for folder, _, names in os.walk(site) for name in names)
-    # A zip's times go in two-second steps, the odd second rounded down.
-    stamp = time.gmtime(epoch - epoch % 2)[:6]
-    with zipfile.ZipFile(path) as z:
-        members = z.infolist()
-        names = sorted(m.filename for m in members)
-        if names != files:
-            failures.append("the zip holds %s, not the site's files %s" % (names, files))
-        for m in members:
-            if m.filename in files:
-                with open(os.path.join(site, m.filename), "rb") as f:
-                    if z.read(m) != f.read():
-                        failures.append("%s in the zip is not the site's" % m.filename)
-            if m.date_time != stamp:
-                failures.append("%s is dated %s, not the release's %s" % (m.filename, m.date_time, stamp))
-            if m.external_attr >> 16 != 0o100644:
-                failures.append("%s has the mode %o, not 100644" % (m.filename, m.external_attr >> 16))
+SOURCE = VERSION = None
 
 
-def main(source, version):
-    source = os.path.abspath(source)
-    env = release_env(source)
-    failures = []
-    with tempfile.TemporaryDirectory(prefix="fibre-web-zip-") as tree:
-        copy_tracked(source, tree)
-        dist, names = build(tree, ["web"], env, 0o022)
-        zip_name = "fibreid_%s_web.zip" % version
-        if names != [zip_name]:
-            failures.append("package.sh web made %s, not %s" % (names, [zip_name]))
-        else:
-            site = os.path.join(tree, "build", "release-web", "site")
-            check_zip(os.path.join(dist, zip_name), site, int(env["SOURCE_DATE_EPOCH"]), failures)
-    for f in failures:
-        print("FAIL " + f)
-    return 1 if failures else 0
+class WebZip(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        env = release_env(SOURCE)
+        cls.epoch = int(env["SOURCE_DATE_EPOCH"])
+        tree = tempfile.TemporaryDirectory(prefix="fibre-web-zip-")
+        cls.addClassCleanup(tree.cleanup)
+        copy_tracked(SOURCE, tree.name)
+        cls.dist, cls.made = build(tree.name, ["web"], env, 0o022)
+        site = os.path.join(tree.name, "build", "release-web", "site")
+        cls.site = {os.path.relpath(os.path.join(folder, name), site): os.path.join(folder, name)
+                    for folder, _, names in os.walk(site) for name in names}
+
+    def setUp(self):
+        name = "fibreid_%s_web.zip" % VERSION
+        self.assertEqual(self.made, [name], "what package.sh web made")
+        self.zip = zipfile.ZipFile(os.path.join(self.dist, name))
+        self.addCleanup(self.zip.close)
+
+    def test_holds_the_sites_files_at_its_top(self):
+        self.assertEqual(sorted(self.zip.namelist()), sorted(self.site))
+        for m in self.zip.infolist():
+            if m.filename in self.site:
+                with open(self.site[m.filename], "rb") as f:
+                    self.assertEqual(self.zip.read(m), f.read(), "%s in the zip is not the site's" % m.filename)
+
+    def test_modes_and_time_stamps_are_the_releases(self):
+        # A zip's times go in two-second steps, the odd second rounded down.
+        stamp = time.gmtime(self.epoch - self.epoch % 2)[:6]
+        for m in self.zip.infolist():
+            self.assertEqual(m.date_time, stamp, "%s's time stamp" % m.filename)
+            self.assertEqual(oct(m.external_attr >> 16), oct(0o100644), "%s's mode" % m.filename)
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    SOURCE, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
