@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import proc  # noqa: E402
 import wait  # noqa: E402
-from devtools import Browser, Site  # noqa: E402
+from browser import Site  # noqa: E402
+from devtools import Browser  # noqa: E402
 
 
 def _page_rss(browser_pid):

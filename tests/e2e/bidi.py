@@ -27,7 +27,7 @@ import tempfile
 import time
 
 import wait
-from devtools import BrowserError
+from browser import BrowserError
 
 FIREFOX = "/usr/bin/firefox-esr"
 

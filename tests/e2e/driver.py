@@ -1,13 +1,15 @@
 """What an end-to-end test may do to the running program and see of it:
 the actions of a person at the desktop, and the state read from outside the
-process (the accessibility tree on Linux, Win32 messages under Wine).
+process (the accessibility tree on Linux, Win32 messages under Wine, the
+browsers' own protocols for the page).
 
 Each backend has one driver module NAME_driver.py implementing Driver, with
 a function make(program, desktop) -> Driver that run.py calls and the set
-CAPABILITIES of what its program has (see below); scenarios.py
-holds the scenarios, written once for all of them, and NAME_scenarios.py,
-when there is one, those for that backend alone. Scenarios use only the
-public methods of a driver."""
+CAPABILITIES of what its program has (see below). scenarios.py holds the
+scenarios written once for all of them; NAME_scenarios.py, or the module
+that the driver's SCENARIOS names (the browsers share web_scenarios.py),
+those for that driver alone. Scenarios use only the public methods of a
+driver."""
 
 import contextlib
 import subprocess
@@ -159,7 +161,12 @@ class ProcessNotOurs:
 #           Not WebKit's: its protocol sends no repeats, and a key held on
 #           MiniBrowser's X server now and then answers the next box too,
 #           for a reason not yet found
-DESKTOP = frozenset({"frame", "exit", "screen", "key-places", "held-in-a-box"})
+# What a desktop program has (GTK's, and Windows' under Wine): a window
+# manager's window with its process...
+DESKTOP_WINDOW = frozenset({"frame", "exit", "screen"})
+# ...and real keys from the X server's keyboard, with their places and
+# their repeats.
+X_KEYBOARD = frozenset({"key-places", "held-in-a-box"})
 
 # The ways to answer a box (Driver.answer) and the key each that is a key
 # sends.

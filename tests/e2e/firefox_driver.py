@@ -1,28 +1,29 @@
 """Driver for the program in Debian's Firefox ESR, headless, over WebDriver
 BiDi. The site is served from 127.0.0.1 as any static file server would;
-input is the protocol's input actions, state is read by a function run in
-the page (page.py), and the accessible role and name of the box and its
-buttons are found through the protocol's accessibility locator. What the
-page fetches, writes to its console as an error or warning, and every
-violation of its security policy are watched from before it loads; any
-error or violation fails the scenario."""
+input is the protocol's input actions (webdriver.py), state is read by a
+function run in the page (page.py), and the accessible role and name of the
+box and its buttons are found through the protocol's accessibility
+locator. What the page fetches, writes to its console as an error or
+warning, and every violation of its security policy are watched from before
+it loads; any error or violation fails the scenario."""
 
 import json
 
 from bidi import Firefox
-from devtools import BrowserError
-from page import VIOLATIONS, VIEWPORT, PageDriver, lacks, without
+from browser import BrowserError
+from page import VIOLATIONS, VIEWPORT, lacks, without
+from webdriver import WebDriverPage
 
 # What the page fetches and keeps, and its viewport set as a phone's. Not
 # the keys' places under another layout: a key action names the character
 # it types, and Firefox gives one outside a US keyboard no place (its code
 # is empty), where a keyboard's has one.
-CAPABILITIES = PageDriver.CAPABILITIES | {"page", "viewport", "older", "held-in-a-box"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"page", "viewport", "older", "held-in-a-box"}
 # The scenarios of a page in a browser, as the Chromium driver's.
 SCENARIOS = "web_scenarios"
 
 
-class FirefoxDriver(PageDriver):
+class FirefoxDriver(WebDriverPage):
     ENGINE = "Firefox"
 
     def __init__(self, program, desktop):

@@ -23,7 +23,8 @@ import proc  # noqa: E402
 import wait  # noqa: E402
 import x11  # noqa: E402
 from driver import (  # noqa: E402
-    DESKTOP, BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen, WindowState)
+    DESKTOP_WINDOW, X_KEYBOARD, BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect, Screen,
+    WindowState)
 
 R = Atspi.Role
 TOPLEVEL_ROLES = {R.FRAME, R.DIALOG, R.WINDOW, R.ALERT, R.FILE_CHOOSER}
@@ -131,7 +132,7 @@ def _children_running(exe):
 
 # A desktop program of this machine, which follows the desktop's settings
 # and speaks to its screen reader.
-CAPABILITIES = DESKTOP | {"native", "xsettings", "names", "speech"}
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"native", "xsettings", "names", "speech"}
 
 
 class GtkDriver(Driver):

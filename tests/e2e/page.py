@@ -1,12 +1,11 @@
 """What the drivers of the program in a browser share: the keys as the page
-gets them, and a driver for a browser spoken to through the W3C WebDriver
-protocols (BiDi to Firefox, the HTTP one to WebKit), which reads the page's
-state by running one function in it and acts through the protocol's input
-actions: a pointer's moves and buttons, keys down and up.
+gets them, and PageDriver, which reads the page's state by running one
+function in it (STATE).
 
 A subclass gives the browser: start and stop it, open the site, run a
-function in the page, perform input actions, take a screenshot, and, where
-the engine gives them, the accessible role and name of an element."""
+function in the page, take a screenshot, give input, and, where the engine
+gives them, the accessible role and name of an element (webdriver.py, for
+the browsers spoken to through the W3C WebDriver protocols)."""
 
 import base64
 import json
@@ -14,7 +13,7 @@ import time
 from collections import namedtuple
 
 import wait
-from devtools import BrowserError, Site
+from browser import BrowserError, Site
 from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
 # What a key is to a page: its key and code, its Windows key code (DevTools
@@ -213,7 +212,9 @@ class InPage(Driver):
 
 
 class PageDriver(InPage):
-    """The program in a browser spoken to over a WebDriver protocol."""
+    """The program in a browser's page, read by one function run in the
+    page (STATE), whatever protocol runs it. A subclass gives the browser
+    and the input (click_at, key, hold_key, release_key_elsewhere)."""
 
     # A panel in a page: no window manager's frame, and no process of its
     # own that would end with an exit code. Its box takes its access keys
@@ -248,21 +249,11 @@ class PageDriver(InPage):
         back what it returned."""
         raise NotImplementedError
 
-    def _perform(self, sources):
-        """Performs input actions: a list of input sources as the WebDriver
-        protocols take them, each with its actions."""
-        raise NotImplementedError
-
     def _accessible(self, selector):
         """The computed accessible (role, name) of each element that the
         CSS selector finds, in document order; None when the engine does
         not give them."""
         return None
-
-    def _elsewhere(self, then):
-        """Gives the keyboard focus to another page of the browser, calls
-        then() there, and brings the program's page back to the front."""
-        raise NotImplementedError
 
     def _screenshot_png(self):
         raise NotImplementedError
@@ -436,12 +427,6 @@ class PageDriver(InPage):
     def _centre(r):
         return r[0] + r[2] / 2, r[1] + r[3] / 2
 
-    def click_at(self, x, y, double=False):
-        press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
-        self._perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                        "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"}]
-                        + press * (2 if double else 1)}])
-
     def click_button(self):
         self.click_at(*self._centre(self._panel()["button"]["rect"]))
 
@@ -458,37 +443,6 @@ class PageDriver(InPage):
     def click_in(self, where, fx, fy, double=False):
         r = self._panel()["client"] if where == "main" else list(self.box_bounds())
         self.click_at(r[0] + r[2] * fx, r[1] + r[3] * fy, double)
-
-    def _keys(self, actions, source="keyboard"):
-        self._perform([{"type": "key", "id": source, "actions": actions}])
-
-    @staticmethod
-    def _downs(keysym):
-        mods, k = combination(keysym)
-        return [{"type": "keyDown", "value": MODIFIERS[m][1]} for m in mods] + [{"type": "keyDown", "value": k.value}]
-
-    @staticmethod
-    def _ups(keysym):
-        mods, k = combination(keysym)
-        return [{"type": "keyUp", "value": k.value}] + [{"type": "keyUp", "value": MODIFIERS[m][1]}
-                                                         for m in reversed(mods)]
-
-    def key(self, keysym):
-        self._keys(self._downs(keysym) + self._ups(keysym))
-
-    def hold_key(self, keysym, seconds):
-        # A key down while it is down is a repeat in these protocols.
-        _, k = combination(keysym)
-        self._keys(self._downs(keysym))
-        auto_repeat(seconds, lambda: self._keys([{"type": "keyDown", "value": k.value}]))
-        self._keys(self._ups(keysym))
-
-    def release_key_elsewhere(self, keysym):
-        # Through an input source of its own: the protocols keep a key down
-        # per page, and the page would have the next press of the same key
-        # from the same source as a repeat, which a keyboard's is not.
-        self._keys(self._downs(keysym), source="elsewhere")
-        self._elsewhere(lambda: self._keys(self._ups(keysym), source="elsewhere"))
 
     def _box_button_point(self, box, caption, in_frame=False):
         b = next((x for x in box["buttons"] if x["caption"] == caption and x["frame"] == in_frame), None)

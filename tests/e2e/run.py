@@ -35,6 +35,11 @@ import scenarios  # noqa: E402
 import wait  # noqa: E402
 
 
+# The drivers known by another name too: "web" is the Chromium driver's, as
+# the ctest names e2e_web_* have it.
+ALIASES = {"web": "chromium"}
+
+
 class Context:
     """What a scenario gets: program starts, folders, screenshots and the
     polling waits that several scenarios share."""
@@ -157,7 +162,7 @@ def _reports(folder):
 
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--driver", required=True, help="gtk, wine, web (Chromium), firefox or webkit")
+    ap.add_argument("--driver", required=True, help="gtk, wine, chromium (or web), firefox or webkit")
     ap.add_argument("--program", help="the program to test")
     ap.add_argument("-k", action="append", default=[],
                     help="run scenarios whose name contains this (repeatable)")
@@ -179,7 +184,7 @@ def main(argv=None):
     # The driver's own scenarios join the shared ones as they are imported:
     # DRIVER_scenarios, or those its module names (a family of drivers
     # shares them).
-    module = importlib.import_module("%s_driver" % opts.driver)
+    module = importlib.import_module("%s_driver" % ALIASES.get(opts.driver, opts.driver))
     own = getattr(module, "SCENARIOS", "%s_scenarios" % opts.driver)
     if importlib.util.find_spec(own):
         importlib.import_module(own)

@@ -2,9 +2,9 @@
 a window on the private desktop, through Debian's WebKitWebDriver (W3C
 WebDriver over HTTP on a loopback port of our choosing). The site is served
 from 127.0.0.1 as any static file server would; input is the protocol's
-input actions, state is read by a function run in the page (page.py), and
-the accessible role and name from the protocol's Get Computed Role and
-Get Computed Label. A held key alone is held on the X server (see
+input actions (webdriver.py), state is read by a function run in the page
+(page.py), and the accessible role and name from the protocol's Get
+Computed Role and Get Computed Label. A held key alone is held on the X server (see
 hold_key)."""
 
 import hashlib
@@ -18,8 +18,9 @@ import urllib.request
 
 import wait
 import x11
-from devtools import BrowserError
-from page import VIOLATIONS, PageDriver
+from browser import BrowserError
+from page import VIOLATIONS
+from webdriver import WebDriverPage
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -28,7 +29,7 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # layout: each with its place. Neither what the page fetches and keeps nor
 # its viewport: the protocol sees no requests, and sets a window's size,
 # not a viewport and its pixel ratio.
-CAPABILITIES = PageDriver.CAPABILITIES | {"key-places"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places"}
 # The scenarios of a page in a browser, as the Chromium driver's.
 SCENARIOS = "web_scenarios"
 
@@ -55,7 +56,7 @@ def _free_port():
         return s.getsockname()[1]
 
 
-class WebKitDriver(PageDriver):
+class WebKitDriver(WebDriverPage):
     ENGINE = "WebKit"
 
     def __init__(self, program, desktop):

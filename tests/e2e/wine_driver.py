@@ -24,8 +24,8 @@ import time
 import wait
 import wine_env
 import x11
-from driver import (DESKTOP, BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs, Rect,
-                    Screen, WindowState)
+from driver import (DESKTOP_WINDOW, X_KEYBOARD, BoxGeometry, BoxState, ButtonState, Driver, ListState, ProcessNotOurs,
+                    Rect, Screen, WindowState)
 
 # Window styles read from GetWindowLongW.
 WS_VSCROLL = 0x00200000
@@ -240,7 +240,7 @@ def wine_for(desktop, program, dpi=96):
 
 
 # A desktop program run by Wine, whose windows driver.exe reads.
-CAPABILITIES = DESKTOP | {"win32", "bare-keys"}
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"win32", "bare-keys"}
 
 
 class WineDriver(Driver):

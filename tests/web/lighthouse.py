@@ -15,7 +15,8 @@ import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
-from devtools import CHROMIUM, SANDBOX, Site, chromium_env  # noqa: E402
+from browser import Site  # noqa: E402
+from devtools import CHROMIUM, SANDBOX, chromium_env  # noqa: E402
 
 CLI = os.path.join(here, "node_modules", "lighthouse", "cli", "index.js")
 LEAST = {"performance": 95, "accessibility": 100, "best-practices": 100, "seo": 100}

@@ -1,10 +1,12 @@
-"""Driver for the program in a web browser: Debian's Chromium, headless,
-over the DevTools protocol. The site is served from 127.0.0.1 as any static
-file server would; input is the protocol's real mouse and key events, and
-state is read from the browser's full accessibility tree, with geometry
-from its layout snapshot. Nothing here runs code in the page but a listener
-for the page's security policy's violations, any of which fails the
-scenario, as an error the page reports does.
+"""Driver for the program in Debian's Chromium, headless, over the DevTools
+protocol (devtools.py); run.py knows it as "web" too, the name of its ctest
+tests (e2e_web_*). The site is served from 127.0.0.1 as any static file
+server would; input is the protocol's real mouse and key events, and state
+is read from the browser's full accessibility tree, with geometry from its
+layout snapshot. Code runs in the page only where nothing else tells: a
+listener for the page's security policy's violations, any of which fails
+the scenario, as an error the page reports does; whether the page finds a
+built-in (open_without); and axe-core (axe).
 
 Behind a modal box the accessibility tree hides the page, as it should;
 what the list shows is then read from the layout snapshot."""
@@ -12,7 +14,8 @@ what the list shows is then read from the layout snapshot."""
 import base64
 import contextlib
 
-from devtools import Browser, BrowserError, Site
+from browser import BrowserError, Site
+from devtools import Browser
 from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
 from page import (BOX_ROLES, MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, InPage, auto_repeat, combination, lacks,
                   without)
@@ -32,6 +35,8 @@ VIOLATIONS = "(%s)(fibreViolation);" % LISTENER
 # as a phone's, and what Chromium's DevTools protocol shows of it as an app
 # and of its styles. Its box takes its access keys alone too, as a Windows
 # box does; a key event names its key's place as well as what it types.
+# The scenarios of every browser's page.
+SCENARIOS = "web_scenarios"
 CAPABILITIES = frozenset({"page", "viewport", "app", "audit", "bare-keys", "key-places", "names", "older",
                           "held-in-a-box"})
 
@@ -94,7 +99,7 @@ class _Layout:
         return [(text, sel, self.boxes[o][0]) for owner, o, text, sel in self.options if owner == select]
 
 
-class WebDriver(InPage):
+class ChromiumDriver(InPage):
     CAPABILITIES = CAPABILITIES
 
     def __init__(self, program, desktop):
@@ -636,4 +641,4 @@ class WebDriver(InPage):
 
 
 def make(program, desktop):
-    return WebDriver(program, desktop)
+    return ChromiumDriver(program, desktop)
