@@ -1,7 +1,7 @@
-// What the common part shares with its backends only; program code never
-// includes this. It holds the message box as a backend shows it, the scope
-// of a modal box, the guard that native callbacks run event handlers in,
-// captions with their access key taken apart, and the screen's resolution.
+// The edge between the common part and its backends; program code never
+// includes this. Each block says which file defines what it declares: the
+// first two blocks are what every backend must define, the rest is what
+// the common part gives its backends.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,10 @@ class TForm;
 enum TMsgDlgType : int;
 using TModalResult = std::int32_t;
 
+// ---------------------------------------------------------------------------
+// The message box as a backend shows it. Built by Dialogs.cpp (MessageDlg),
+// with everything already decided; shown by <backend>/Dialogs.cpp.
+
 // The sign a box shows beside its text, chosen from its type.
 enum class TBoxIcon { Warning, Error, Information, Question };
 
@@ -24,7 +28,6 @@ struct TMessageBoxButton {
   TModalResult Result;
 };
 
-// What a backend shows: everything already decided by the common part.
 struct TMessageBox {
   std::string Title;
   std::string Message;
@@ -36,12 +39,19 @@ struct TMessageBox {
   TForm* Owner;                            // the window it is modal to, or null
 };
 
-// Backend: shows the box modally and returns the chosen result.
+// Defined in <backend>/Dialogs.cpp: shows the box modally and returns the
+// chosen result.
 TModalResult DoMessageDlg(const TMessageBox& box);
 
-// Backend: the resolution of the screen a new top-level window opens on, in
-// dots per inch.
+// ---------------------------------------------------------------------------
+// Defined in <backend>/Control.cpp.
+
+// The resolution of the screen a new top-level window opens on, in dots
+// per inch.
 int ScreenPixelsPerInch();
+
+// ---------------------------------------------------------------------------
+// Defined in Application.cpp, for the backends' native callbacks and boxes.
 
 // A modal box is open for the life of this object: the application counts
 // it (no form closes meanwhile), also when the backend throws.
@@ -61,9 +71,13 @@ class TModalScope {
 // dispatch.
 void RunEventHandler(const std::function<void()>& handler) noexcept;
 
+// ---------------------------------------------------------------------------
+// Defined in Caption.cpp: captions and their access keys. Every backend
+// takes its captions from here.
+
 // A caption with its '&' marks taken out: "&&" stands for '&', the first
 // single '&' marks the character after it as the access key, and a
-// trailing '&' is kept as it is. Every backend takes its captions from here.
+// trailing '&' is kept as it is.
 struct TCaption {
   std::string Text;
   std::size_t AccessKey = std::string::npos;  // byte offset into Text, or npos

@@ -32,6 +32,9 @@ class TStrings {
 bool IsValidUtf8(std::string_view text);
 // The text with each malformed UTF-8 sequence replaced by U+FFFD.
 std::string MakeValidUtf8(std::string_view text);
+// The code point that the text begins with; 0 when it is empty or begins
+// with a malformed sequence.
+char32_t FirstCodePoint(std::string_view text);
 
 // True for a name of the class library's identifiers: ASCII letters, digits
 // and '_', not empty and not starting with a digit. Component, class and

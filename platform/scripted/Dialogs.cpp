@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Private.h"
 #include "platform/scripted/native.h"
 
 #include <stdexcept>

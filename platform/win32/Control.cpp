@@ -1,5 +1,6 @@
 #include "platform/Control.h"
 
+#include "platform/Private.h"
 #include "platform/win32/native.h"
 
 #include <map>
