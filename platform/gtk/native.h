@@ -11,6 +11,25 @@
 //   Resources.cpp    the resources linked into the program
 // and below, what each control keeps of its widgets and the helpers the
 // files share.
+//
+// Implemented features:
+//  - Windows where the description puts them, on X11 (XWayland too), at the
+//    desktop's font resolution (Xft.dpi, GDK_DPI_SCALE), followed while the
+//    program runs; GTK's own GDK_SCALE comes on top.
+//  - A held key counts as one press: the backend sees the raw key events
+//    and keeps which keys are down (TKeyState).
+//  - Access keys are GTK's own mnemonics ("&Yes" becomes "_Yes"): GTK
+//    matches them itself, also under a layout of another script, and
+//    TCaption::ChosenBy is not asked here.
+//  - Accessible names on the widget the user meets; the list is a list of
+//    list items to assistive technology, not a table.
+// Missing features:
+//  - No call to announce a text: an announcement rides on the focused
+//    widget's accessible description and is gone once the focus leaves it.
+//  - Under Wayland a window goes where the compositor puts it.
+//  - Without a session bus the accessibility bridge stays off, and no
+//    assistive technology sees the program.
+//  - Tab order rests on GTK 3's focus chain, which is deprecated.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -9,6 +9,12 @@
 //   Dialogs.cpp      question boxes answered from a queue a test fills
 //   Resources.cpp    the linked resources, which a test may replace
 // Controls keep a plain record of what a native window would show.
+//
+// Implemented features: everything the common part asks for, as plain
+// values a test reads; the screen's resolution is what a test sets.
+// Missing features: there is no event loop (Run returns at once), no
+// keyboard, no selection and nothing drawn; a test calls what a native
+// event would.
 #pragma once
 
 #include "platform/Control.h"

@@ -13,6 +13,21 @@
 // event loop as callbacks, so that the program's code, including a question
 // box that waits for its answer, always runs inside that one loop, as on the
 // desktop.
+//
+// Implemented features:
+//  - Each form a panel with a caption bar; a question box a modal <dialog>,
+//    whose access keys follow TCaption::ChosenBy (by the key's character or
+//    its place, so Y and N answer under any layout). The form's buttons
+//    take the browser's own accesskey, with the browser's modifier keys.
+//  - Announcements in a status region; accessible names as ARIA labels.
+//  - A held key's repeats are dropped, as the events mark them.
+// Missing features:
+//  - A form's Left and Top mean nothing: the page lays the panel out, and
+//    only its client size counts.
+//  - The resolution is always 96: the browser maps CSS pixels to the device
+//    itself, so DoChangeScale never runs.
+//  - A form has no close button, and the program never ends of itself: the
+//    browser closes the page.
 #pragma once
 
 #include <string>

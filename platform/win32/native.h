@@ -9,6 +9,21 @@
 //   Resources.cpp    RCDATA resources of the executable
 // Every control is a native window, reached through the W calls. Texts
 // cross the edge here, UTF-8 inside, UTF-16 outside.
+//
+// Implemented features:
+//  - Per-monitor resolution: each window has its monitor's and follows
+//    WM_DPICHANGED; before Windows 10 everything is at the system's.
+//  - The question box is a dialog of our own, as Windows' own boxes look;
+//    in it a held key's repeats are dropped and access keys follow
+//    TCaption::ChosenBy, so that Alt + the key where Y is answers Yes under
+//    a Cyrillic layout too. Elsewhere the dialog manager matches them.
+//  - Announcements as UI Automation notifications.
+// Missing features:
+//  - DoSetAccessibleName does nothing: the controls keep the system's names
+//    (a list box has none, as no label stands before it). Another name would
+//    take COM's annotation services, which nothing else here loads.
+//  - Announcements need Windows 10 1709 or later: on older Windows and under
+//    Wine nothing is said.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
