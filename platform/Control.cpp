@@ -9,13 +9,28 @@
 #include <limits>
 #include <stdexcept>
 
-int MulDivRound(int value, int numerator, int denominator) {
+namespace {
+// value * numerator / denominator, rounded with halves away from zero; a
+// product beyond 64 bits, or a result beyond int, saturates.
+int MulDivRound64(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
   if (denominator <= 0) throw std::invalid_argument("a scale's denominator must be positive");
-  const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(value, numerator, &product))
+    return (value < 0) != (numerator < 0) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
   const std::int64_t half = denominator / 2;
   const std::int64_t rounded = (product >= 0 ? product + half : product - half) / denominator;
   return static_cast<int>(
       std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int MulDivRound(int value, int numerator, int denominator) { return MulDivRound64(value, numerator, denominator); }
+
+int ScaleToScreen(int value, int ppi, TFontScale font) {
+  if (font.Size <= 0 || font.LayoutSize <= 0) throw std::invalid_argument("a font size must be positive");
+  const std::int64_t size = std::max(font.Size, font.LayoutSize);
+  return MulDivRound64(value, static_cast<std::int64_t>(ppi) * size,
+                       static_cast<std::int64_t>(kDescriptionPixelsPerInch) * font.LayoutSize);
 }
 
 namespace {
@@ -99,6 +114,18 @@ void TControl::ChangeScale(int ppi, bool windowPlaced) {
   if (FParent != nullptr) throw std::logic_error("only a top-level window has a resolution of its own");
   if (ppi == FPixelsPerInch) return;
   FPixelsPerInch = ppi;
+  Rescale(windowPlaced);
+}
+
+void TControl::ChangeFontScale(TFontScale font) {
+  if (font.Size <= 0 || font.LayoutSize <= 0) throw std::invalid_argument("a font size must be positive");
+  if (FParent != nullptr) throw std::logic_error("only a top-level window has an interface font of its own");
+  if (font == FFontScale) return;
+  FFontScale = font;
+  Rescale(false);
+}
+
+void TControl::Rescale(bool windowPlaced) {
   if (!HandleAllocated()) return;
   if (!windowPlaced) DoChangeScale();
   ForEachDescendant(*this, [](TControl& c) {

@@ -6,7 +6,8 @@
 //
 // Lengths are kept as a window description gives them, in pixels at 96
 // dots per inch; the native windows show them scaled to the resolution of
-// the screen their top-level window is on.
+// the screen their top-level window is on, and to the desktop's interface
+// font where it is larger than the one the layout was drawn for.
 #pragma once
 
 #include "platform/Component.h"
@@ -26,8 +27,23 @@ inline constexpr int kDescriptionPixelsPerInch = 96;
 // must be positive (std::invalid_argument).
 int MulDivRound(int value, int numerator, int denominator);
 
-// A length in description pixels as pixels of a screen of ppi dots per inch.
-inline int ScaleToResolution(int value, int ppi) { return MulDivRound(value, ppi, kDescriptionPixelsPerInch); }
+// The desktop's interface font against the one a window description's
+// layout was drawn for: two sizes in a unit of the backend's choosing (GTK
+// takes Pango's points). Where a backend does not know the font, the two are
+// equal.
+struct TFontScale {
+  int Size = 1;
+  int LayoutSize = 1;
+  bool operator==(const TFontScale&) const = default;
+};
+
+// A length in description pixels as pixels of a screen of ppi dots per inch
+// whose interface font is `font`: scaled by the resolution and, when the
+// font is larger than the layout's, by the one size over the other as well,
+// so that texts that grew still fit. A smaller font counts as the layout's:
+// the window is never smaller than the description. One rounding at the end,
+// as MulDivRound rounds. The sizes must be positive (std::invalid_argument).
+int ScaleToScreen(int value, int ppi, TFontScale font = {});
 
 class TControl : public TComponent {
  public:
@@ -56,8 +72,10 @@ class TControl : public TComponent {
   // The resolution of the screen the control is shown on: its top-level
   // window's; 96 until that window has one.
   int PixelsPerInch() const { return FParent != nullptr ? FParent->PixelsPerInch() : FPixelsPerInch; }
-  // A length in description pixels as pixels of that screen.
-  int ScaleToScreen(int value) const { return ScaleToResolution(value, PixelsPerInch()); }
+  // The desktop's interface font as its top-level window last heard of it.
+  TFontScale FontScale() const { return FParent != nullptr ? FParent->FontScale() : FFontScale; }
+  // A length in description pixels as pixels of that screen, at that font.
+  int ScaleToScreen(int value) const { return ::ScaleToScreen(value, PixelsPerInch(), FontScale()); }
 
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int value);
@@ -94,10 +112,16 @@ class TControl : public TComponent {
   // the children are rescaled, and so is the window itself unless the
   // system has already given it its new rectangle.
   void ChangeScale(int ppi, bool windowPlaced);
+  // A top-level window's new interface font: the same, with the window
+  // always sized again (no system places a window for its font).
+  void ChangeFontScale(TFontScale font);
 
   TNativeControl* FNative = nullptr;
 
  private:
+  // Shows the window and its controls at the scale it has now.
+  void Rescale(bool windowPlaced);
+
   TControl* FParent = nullptr;
   std::vector<TControl*> FControls;
   int FLeft = 0;
@@ -107,4 +131,5 @@ class TControl : public TComponent {
   int FTabOrder = -1;
   std::string FAccessibleName;
   int FPixelsPerInch = kDescriptionPixelsPerInch;
+  TFontScale FFontScale;
 };

@@ -47,6 +47,10 @@ void TForm::ScreenResolutionChanged(int ppi, bool windowPlaced) noexcept {
   RunEventHandler([&] { ChangeScale(ppi, windowPlaced); });
 }
 
+void TForm::InterfaceFontChanged(TFontScale font) noexcept {
+  RunEventHandler([&] { ChangeFontScale(font); });
+}
+
 void TForm::LoadFromResource(const TClassInfo& info) {
   std::string resource;
   for (char c : info.ClassName) resource += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

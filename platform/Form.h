@@ -2,7 +2,8 @@
 // screen; Width and Height, like ClientWidth and ClientHeight, are the size
 // of the client area, which is what a window description stores. All four
 // keep the description's units; on a screen of another resolution than 96
-// dots per inch the native window shows them scaled.
+// dots per inch, or with a larger interface font than the layout's, the
+// native window shows them scaled.
 #pragma once
 
 #include "platform/Control.h"
@@ -53,6 +54,11 @@ class TForm : public TControl {
   // handlers: what it throws (a resolution that is not positive) is reported
   // and the window stays at the resolution it had.
   void ScreenResolutionChanged(int ppi, bool windowPlaced) noexcept;
+  // Backend, from a native callback: the desktop's interface font is now
+  // `font` (the user chose another text size). The window and its controls
+  // are placed and sized again for it, in the same guard; a size that is
+  // not positive leaves them as they were.
+  void InterfaceFontChanged(TFontScale font) noexcept;
 
  protected:
   void DoCreateHandle() override;

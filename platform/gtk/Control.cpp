@@ -3,7 +3,9 @@
 #include "platform/Private.h"
 #include "platform/gtk/native.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gtk {
 
@@ -17,6 +19,29 @@ void AddToParent(TControl& control, GtkWidget* widget) {
 int Resolution(GdkScreen* screen) {
   const double ppi = screen != nullptr ? gdk_screen_get_resolution(screen) : -1;
   return ppi > 0 ? static_cast<int>(std::lround(ppi)) : kDescriptionPixelsPerInch;
+}
+
+TFontScale InterfaceFont(GdkScreen* screen) {
+  // The interface font, in points, that window descriptions are laid out
+  // for here: GTK's own default, "Sans 10". At 96 dots per inch its text
+  // fits the layout (the longest line of a list just ends at its scroll
+  // bar); a larger font scales the layout by its size over this one.
+  constexpr int kLayoutFontPoints = 10;
+  const TFontScale layout{kLayoutFontPoints * PANGO_SCALE, kLayoutFontPoints * PANGO_SCALE};
+  GtkSettings* settings = screen != nullptr ? gtk_settings_get_for_screen(screen) : nullptr;
+  if (settings == nullptr) return layout;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-font-name", &name, nullptr);
+  PangoFontDescription* font = pango_font_description_from_string(name != nullptr ? name : "");
+  g_free(name);
+  double size = pango_font_description_get_size(font);
+  // A size in pixels ("Sans 15px") stays that many pixels at any
+  // resolution; as points it is smaller the finer the screen.
+  if (pango_font_description_get_size_is_absolute(font)) size = size * 72 / Resolution(screen);
+  pango_font_description_free(font);
+  // No size at all ("Sans") is GTK's default size.
+  if (!(size >= 1)) return layout;
+  return {static_cast<int>(std::lround(std::min<double>(size, std::numeric_limits<int>::max()))), layout.LayoutSize};
 }
 
 void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets) {

@@ -79,11 +79,12 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
 
-  // The texts grow with the screen's font resolution by themselves; the
-  // spacing and the icon are pixels and grow with it here, as the owner's
-  // controls do.
+  // The texts grow with the screen's font resolution and the interface
+  // font by themselves; the spacing and the icon are pixels and grow with
+  // them here, as the owner's controls do.
   const int ppi = box.Owner != nullptr ? box.Owner->PixelsPerInch() : ScreenPixelsPerInch();
-  const auto scaled = [ppi](int pixels) { return ScaleToResolution(pixels, ppi); };
+  const TFontScale font = box.Owner != nullptr ? box.Owner->FontScale() : gtk::InterfaceFont(gdk_screen_get_default());
+  const auto scaled = [ppi, font](int pixels) { return ScaleToScreen(pixels, ppi, font); };
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, scaled(12));
   gtk_container_set_border_width(GTK_CONTAINER(row), static_cast<guint>(scaled(12)));
   GtkWidget* icon = BoxIcon(box.Icon, scaled(48));

@@ -28,8 +28,19 @@ gboolean OnAnnouncedFocusOut(GtkWidget* widget, GdkEvent*, gpointer) {
 // The desktop's font resolution changed while the program runs (a settings
 // daemon's Xft/DPI): the window and its controls follow it.
 void OnResolutionChanged(GdkScreen* screen, GParamSpec*, gpointer window) {
-  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey)))
+  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey))) {
     form->ScreenResolutionChanged(gtk::Resolution(screen), false);
+    // A font sized in pixels is another size in points now.
+    form->InterfaceFontChanged(gtk::InterfaceFont(screen));
+  }
+}
+
+// The desktop's interface font changed while the program runs (a settings
+// daemon's Gtk/FontName, as choosing another text size changes it): the
+// texts have grown or shrunk by themselves, and the window follows them.
+void OnFontChanged(GtkSettings*, GParamSpec*, gpointer window) {
+  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey)))
+    form->InterfaceFontChanged(gtk::InterfaceFont(gtk_widget_get_screen(GTK_WIDGET(window))));
 }
 
 void SetIcon(GtkWindow* window) {
@@ -54,6 +65,8 @@ void SetIcon(GtkWindow* window) {
 
 void TForm::DoCreateHandle() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  ChangeFontScale(gtk::InterfaceFont(screen));
   // GtkLayout places children where they are told and, unlike GtkFixed,
   // asks for no size of its own, so the window can be shrunk below its
   // children's extent and simply cuts them off. It sits in no scrolled
@@ -75,8 +88,10 @@ void TForm::DoCreateHandle() {
   // Connected for as long as the window lives: GTK disconnects it when the
   // window goes.
   g_object_set_data(G_OBJECT(window), kFormKey, this);
-  g_signal_connect_object(gtk_widget_get_screen(window), "notify::resolution", G_CALLBACK(OnResolutionChanged), window,
+  g_signal_connect_object(screen, "notify::resolution", G_CALLBACK(OnResolutionChanged), window,
                           static_cast<GConnectFlags>(0));
+  g_signal_connect_object(gtk_settings_get_for_screen(screen), "notify::gtk-font-name", G_CALLBACK(OnFontChanged),
+                          window, static_cast<GConnectFlags>(0));
   DoSetBounds();
   DoSetCaption();
 }

@@ -14,8 +14,9 @@
 //
 // Implemented features:
 //  - Windows where the description puts them, on X11 (XWayland too), at the
-//    desktop's font resolution (Xft.dpi, GDK_DPI_SCALE), followed while the
-//    program runs; GTK's own GDK_SCALE comes on top.
+//    desktop's font resolution (Xft.dpi, GDK_DPI_SCALE) and, where it is
+//    larger than 10 pt, the interface font (gtk-font-name), both followed
+//    while the program runs; GTK's own GDK_SCALE comes on top.
 //  - A held key counts as one press: the backend sees the raw key events
 //    and keeps which keys are down (TKeyState).
 //  - Access keys are GTK's own mnemonics ("&Yes" becomes "_Yes"): GTK
@@ -39,6 +40,7 @@
 #include <string_view>
 
 class TControl;
+struct TFontScale;
 
 struct TNativeControl {
   // The outermost widget: the GtkWindow of a form, the GtkScrolledWindow of
@@ -64,6 +66,11 @@ void AddToParent(TControl& control, GtkWidget* widget);
 // The font resolution of a screen in dots per inch: GTK's, which already
 // holds Xft.dpi and GDK_DPI_SCALE; 96 where none is set.
 int Resolution(GdkScreen* screen);
+
+// The desktop's interface font (GtkSettings' gtk-font-name, which a
+// settings daemon's Gtk/FontName sets) against the one the layouts fit, in
+// Pango's units of a point.
+TFontScale InterfaceFont(GdkScreen* screen);
 
 // Gives the control's widgets the component name, for tools that look at
 // the widget tree (and the theme's style sheets). Assistive technology is

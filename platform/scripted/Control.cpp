@@ -6,6 +6,7 @@
 namespace scripted {
 TControl* Focused() { return State().Focused; }
 void SetScreenPixelsPerInch(int ppi) { State().ScreenPixelsPerInch = ppi; }
+void SetInterfaceFont(TFontScale font) { State().InterfaceFont = font; }
 }  // namespace scripted
 
 int ScreenPixelsPerInch() { return scripted::State().ScreenPixelsPerInch; }

@@ -3,6 +3,7 @@
 #include "platform/scripted/native.h"
 
 void TForm::DoCreateHandle() {
+  ChangeFontScale(scripted::State().InterfaceFont);
   FNative = new TNativeControl();
   DoSetBounds();
   DoSetCaption();

@@ -64,6 +64,9 @@ void SetResource(const std::string& name, std::vector<std::uint8_t> data);
 // The resolution of the screen that windows opened from now on are shown
 // at; 96 until a test sets another (Reset goes back to it).
 void SetScreenPixelsPerInch(int ppi);
+// The desktop's interface font that windows opened from now on find; the
+// layout's own until a test sets another (Reset goes back to it).
+void SetInterfaceFont(TFontScale font);
 
 // The control that has the keyboard focus, or null.
 TControl* Focused();
@@ -77,7 +80,7 @@ bool Terminated();
 void Press(TButton& button);
 
 // Forgets everything above: queued answers, shown boxes, test resources,
-// the screen's resolution, the focus, what was written on standard error
+// the screen's resolution and interface font, the focus, what was written on standard error
 // and the end of the event loop.
 void Reset();
 
@@ -91,6 +94,7 @@ struct TState {
   std::vector<std::string> Reported;
   bool Terminated = false;
   int ScreenPixelsPerInch = kDescriptionPixelsPerInch;
+  TFontScale InterfaceFont;
 };
 TState& State();
 

@@ -58,7 +58,7 @@ class TDialogTemplate {
 // monitor it is on).
 struct TMetrics {
   UINT Dpi;
-  int Scale(int pixelsAt96) const { return ScaleToResolution(pixelsAt96, static_cast<int>(Dpi)); }
+  int Scale(int pixelsAt96) const { return ScaleToScreen(pixelsAt96, static_cast<int>(Dpi)); }
 };
 
 SIZE MeasureText(HDC dc, const std::wstring& text, int maxWidth, UINT format) {

@@ -63,6 +63,7 @@ class Desktop:
         self._procs = []  # (name, Popen), stopped in reverse order
         self._saved_environ = None
         self._count = 0
+        self._xsettings = {}  # what xsettingsd announces, once it runs
 
     # Life cycle.
 
@@ -229,9 +230,20 @@ class Desktop:
         text scaling does: an XSETTINGS manager (xsettingsd, started on the
         first call) announces Xft/DPI, and programs already running follow
         it."""
+        self._xsettings["Xft/DPI"] = "%d" % (dpi * 1024)  # in 1024ths of a dot per inch
+        self._announce()
+
+    def set_interface_font(self, name):
+        """Makes the desktop's interface font `name` ("DejaVu Sans 11"), as
+        choosing a text size in a settings panel does: the same XSETTINGS
+        manager announces Gtk/FontName."""
+        self._xsettings["Gtk/FontName"] = '"%s"' % name
+        self._announce()
+
+    def _announce(self):
         config = os.path.join(self.root, "xsettingsd.conf")
         with open(config + ".new", "w") as f:
-            f.write("Xft/DPI %d\n" % (dpi * 1024))  # in 1024ths of a dot per inch
+            f.writelines("%s %s\n" % kv for kv in self._xsettings.items())
         os.replace(config + ".new", config)
         running = [p for name, p in self._procs if name == "xsettingsd" and p.poll() is None]
         if running:

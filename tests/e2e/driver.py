@@ -145,6 +145,9 @@ class ProcessNotOurs:
 #           (GTK's take Alt)
 #   xsettings  a program that follows the desktop's XSETTINGS while it runs
 #           (the font resolution: set_font_resolution)
+#   interface-font  a program that follows the desktop's interface font,
+#           set before it starts or while it runs (set_interface_font), and
+#           texts measured as its widgets lay them out (measure)
 #   key-places  a key named by the keysym it types under another layout
 #           (keyboard_layouts) reaches the program with its place on the
 #           keyboard too, as a keyboard's does: the key where Y is

@@ -6,6 +6,7 @@ Nothing here asks AT-SPI to act: a press through AT-SPI on a button whose
 handler opens a modal box blocks the bus call until the box closes."""
 
 import ctypes
+import json
 import os
 import re
 import signal
@@ -86,6 +87,26 @@ def _inside(px, py, r):
     return r.x <= px < r.x + r.w and r.y <= py < r.y + r.h
 
 
+def _measure(env, texts):
+    env = dict(env, NO_AT_BRIDGE="1")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_measure.py")
+    argv = [sys.executable, script] + [part for pair in texts for part in pair]
+    r = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=20)
+    if r.returncode != 0:
+        raise AssertionError("measuring texts failed: " + r.stderr[-2000:])
+    out = json.loads(r.stdout)
+    return out["font"], out["widths"]
+
+
+def set_interface_font(desktop, name, env=None):
+    """Makes the desktop's interface font `name` ("DejaVu Sans 11"), as
+    choosing a text size in the desktop's settings does; returns once a GTK
+    program on the desktop (in env, when given) sees it."""
+    desktop.set_interface_font(name)
+    env = env if env is not None else desktop.program_env()
+    wait.until_equal("the desktop's interface font", lambda: _measure(env, [])[0], name, timeout=10.0)
+
+
 class _Adopted(ProcessNotOurs):
     """A process this one did not start but inherited as a subreaper, with
     the part of Popen that the driver uses."""
@@ -132,7 +153,7 @@ def _children_running(exe):
 
 # A desktop program of this machine, which follows the desktop's settings
 # and speaks to its screen reader.
-CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"native", "xsettings", "names", "speech"}
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"native", "xsettings", "interface-font", "names", "speech"}
 
 
 class GtkDriver(Driver):
@@ -232,6 +253,23 @@ class GtkDriver(Driver):
         """Changes the desktop's font resolution (Xft/DPI) to `dpi` while the
         program runs, as text scaling in the desktop's settings does."""
         self.desktop.set_font_resolution(dpi)
+
+    def set_interface_font(self, name):
+        """Makes the desktop's interface font `name` while the program runs,
+        as choosing a text size in the desktop's settings does."""
+        set_interface_font(self.desktop, name, proc.environ(self.proc.pid))
+
+    def measure(self, texts):
+        """[(kind, text), ...] -> the least width, in pixels of the screen,
+        that shows each text whole in a widget of that kind as the program's
+        widgets draw it now (gtk_measure.py: list, button, label)."""
+        return [w * self.screen.scale for w in _measure(proc.environ(self.proc.pid), texts)[1]]
+
+    def list_inside(self):
+        """The part of the list that shows its lines: within its frame,
+        beside its scroll bar."""
+        self._fresh()
+        return self._rect(self._list_widget(), Atspi.CoordType.WINDOW)
 
     def _active(self, top):
         self._fresh()

@@ -1,10 +1,13 @@
-"""Scenarios for what only the GTK build has: the desktop's settings changed
-while the program runs, and the question box laid out by hand. run.py adds
+"""Scenarios for what only the GTK build has: the desktop's settings (the
+font resolution, the interface font) set before the program starts or
+changed while it runs, and the question box laid out by hand. run.py adds
 them to the shared ones for the gtk driver."""
 
-from driver import Screen
-from scenarios import (BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_RECT, answer_run,
-                       check, check_box, check_eq, check_window_at_start, scenario, start_run)
+from driver import Rect, Screen, mul_div
+from gtk_driver import set_interface_font
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_RECT,
+                       WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, run_once, scenario,
+                       start_run)
 import wait
 
 
@@ -99,3 +102,132 @@ def box_icon_and_spacing_scale(ctx):
               "a button is smaller than %dx%d at %s" % (s.px(BOX_BUTTON_LEAST[0]), s.px(BOX_BUTTON_LEAST[1]), s), b)
     ctx.shot(drv, "question-box-layout")
     answer_run(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+
+
+# The interface font that the window's layout is drawn for, in points at
+# 96 dots per inch (GTK's default, which this desktop has until a scenario
+# sets another), and the family the scenarios set it in.
+LAYOUT_POINTS = 10
+FONT_FAMILY = "DejaVu Sans"
+
+
+class _AtFont:
+    """A length of the window description in pixels of the screen s with an
+    interface font of `points`: the resolution's scale and, for a font
+    larger than the layout's, the one size over the other, rounded once."""
+
+    def __init__(self, s, points):
+        self.s, self.points = s, points
+
+    def px(self, value):
+        return mul_div(value, self.s.dpi * max(self.points, LAYOUT_POINTS), 96 * LAYOUT_POINTS) * self.s.scale
+
+    def rect(self, r):
+        return Rect(self.px(r.x), self.px(r.y), self.px(r.w), self.px(r.h))
+
+    def __str__(self):
+        return "%s pt" % self.points
+
+
+def _font(points):
+    return "%s %s" % (FONT_FAMILY, points)
+
+
+def _geometry_at(drv, f, what):
+    """The window where the description puts it, the window, the list and the
+    button all the description's lengths scaled for the font f."""
+    def client_size():
+        c = drv.main_window().client
+        return c.w, c.h
+    wait.until_equal("client size at %s%s" % (f, what), client_size, tuple(map(f.px, CLIENT_SIZE)), timeout=5.0)
+    w = drv.main_window()
+    check_eq((w.outer.x, w.outer.y), tuple(map(f.px, WINDOW_AT)), "main window outer position at %s%s" % (f, what))
+    check_eq(drv.list_box().rect, f.rect(LIST_RECT), "list box at %s%s" % (f, what))
+    check_eq(drv.button().rect, f.rect(BUTTON_RECT), "button at %s%s" % (f, what))
+
+
+def _texts_fit(drv, f, what):
+    """The longest result line fits inside the list beside its vertical scroll
+    bar, and the button's caption inside the button, each measured in the
+    widget's own font at the font f."""
+    lst, button = drv.list_box(), drv.button()
+    check(lst.vscroll, "the list shows no vertical scroll bar at %s%s" % (f, what), lst)
+    check(ACETATE in lst.lines, "no %r in the list at %s%s" % (ACETATE, f, what), lst.lines)
+    line, caption = drv.measure([("list", ACETATE), ("button", CAPTION)])
+    inside = drv.list_inside()
+    check(line <= inside.w, "%r needs %d pixels at %s%s; the list's inside is %d wide" %
+          (ACETATE, line, f, what, inside.w), inside)
+    check(caption <= button.rect.w, "%r needs %d pixels at %s%s; the button is %d wide" %
+          (CAPTION, caption, f, what, button.rect.w), button)
+
+
+def _box_whole(drv, f, what):
+    """The open box shows its question and its buttons whole."""
+    g = drv.box_geometry()
+    c = g.client
+    question, yes, no = drv.measure([("label", BURNS_QUICKLY), ("button", "Yes"), ("button", "No")])
+    check(len(g.texts) == 1 and len(g.buttons) == 2, "the box shows not one text and two buttons at %s" % f, g)
+    text = g.texts[0]
+    check(question <= text.w, "the question needs %d pixels at %s%s; its label is %d wide" %
+          (question, f, what, text.w), text)
+    for r, need in zip(sorted(g.buttons, key=lambda b: b.x), (yes, no)):
+        check(need <= r.w, "a box button needs %d pixels at %s%s; it is %d wide" % (need, f, what, r.w), r)
+    for r in [text] + g.buttons:
+        check(c.x <= r.x and r.x + r.w <= c.x + c.w and c.y <= r.y and r.y + r.h <= c.y + c.h,
+              "a part of the box lies outside it at %s%s" % (f, what), r, c)
+
+
+def _change_font(ctx, drv, points, what, look, shot=""):
+    """The interface font set to `points` while the program runs: the window
+    follows it, and look(drv, font, what) finds its texts whole."""
+    f = _AtFont(ctx.screen, points)
+    drv.set_interface_font(_font(points))
+    _geometry_at(drv, f, what)
+    look(drv, f, what)
+    ctx.shot(drv, "at-%dpt%s" % (points, shot))
+
+
+# Enough lines for the list to scroll at every size.
+FILLED = 12
+
+
+@scenario("font", needs=("xsettings", "interface-font"))
+def window_follows_the_interface_font(ctx):
+    """The desktop's interface font is set larger than the layout's, as a
+    user picks a text size (an XSETTINGS manager's Gtk/FontName): before
+    the program starts, and while it runs, also while a box is open. The
+    window and its controls are the description scaled by the resolution
+    and the one font size over the other, so that the longest result line
+    shows whole in the list beside its scroll bar and the button's caption
+    whole in the button; a font smaller than the layout's leaves the window
+    as the description has it."""
+    s = ctx.screen
+    set_interface_font(ctx.desktop, _font(11))
+    drv = ctx.start()
+    f = _AtFont(s, 11)
+    _geometry_at(drv, f, " at start")
+    for _ in range(FILLED):
+        run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    _texts_fit(drv, f, " at start")
+    ctx.shot(drv, "at-11pt")
+    for points in (16, 10):
+        _change_font(ctx, drv, points, " set while running", _texts_fit)
+    start_run(drv)
+    check_box(drv, BURNS_QUICKLY)
+    for points in (13, 9):
+        _change_font(ctx, drv, points, " set with a box open", _box_whole, "-with-a-box")
+    drv.answer("enter")
+    check_box(drv, DISSOLVES_IN_ACETONE)
+    drv.answer("enter")
+    check(drv.no_box(0.3), "a question box is still open after the run's last answer")
+    _change_font(ctx, drv, 13, " set after the box", _texts_fit)
+    check_eq(drv.list_box().lines, [ACETATE] * (FILLED + 1), "lines after the changes")
+    drv.stop()
+
+    # Started at the largest, then back to the layout's own while running.
+    set_interface_font(ctx.desktop, _font(16))
+    drv = ctx.start()
+    _geometry_at(drv, _AtFont(s, 16), " at start")
+    drv.set_interface_font(_font(LAYOUT_POINTS))
+    _geometry_at(drv, _AtFont(s, LAYOUT_POINTS), " set while running")
+    check(drv.running(), "the program ended")

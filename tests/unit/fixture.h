@@ -4,7 +4,8 @@
 // as they were, so that no test sees what another left behind.
 // MainWindowTest adds the main window made as the program makes it
 // (CreateForm) from the program's own description, shown on a screen of 96
-// dots per inch unless the test says otherwise.
+// dots per inch with the layout's own interface font unless the test says
+// otherwise.
 #pragma once
 
 #include "platform/Application.h"
@@ -41,10 +42,12 @@ class ScriptedTest : public ::testing::Test {
 class MainWindowTest : public ScriptedTest {
  protected:
   virtual int ScreenPpi() const { return kDescriptionPixelsPerInch; }
+  virtual TFontScale InterfaceFont() const { return {}; }
 
   void SetUp() override {
     ScriptedTest::SetUp();
     scripted::SetScreenPixelsPerInch(ScreenPpi());
+    scripted::SetInterfaceFont(InterfaceFont());
     Application->CreateForm(Form1);
     Form1->Show();
   }

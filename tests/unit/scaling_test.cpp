@@ -142,6 +142,100 @@ INSTANTIATE_TEST_SUITE_P(Screens, ChangedResolution, ::testing::ValuesIn(EveryCh
   return std::to_string(change.param.From.Ppi) + "to" + std::to_string(change.param.To.Ppi) + "dpi";
 });
 
+TEST(ScaleToScreen, ScalesByTheResolutionAndALargerFontRoundingOnce) {
+  const std::tuple<int, int, TFontScale, int> cases[] = {
+      {320, 96, {11, 10}, 352},
+      {279, 96, {11, 10}, 307},                   // 306.9
+      {279, 96, {11 * 1024, 10 * 1024}, 307},     // in Pango's units
+      {279, 144, {16, 10}, 670},                  // 669.6
+      {-10, 96, {13, 10}, -13},                   // a negative length too
+      {1, 144, {13, 10}, 2},                      // 1.95: rounded once, not 1.5 -> 2 -> 2.6 -> 3
+      {320, 96, {10, 10}, 320},                   // the layout's own font
+      {320, 96, {9, 10}, 320},                    // a smaller one changes nothing,
+      {279, 144, {8, 10}, 419},                   // whatever the resolution does
+      {INT_MAX, 192, {16, 10}, INT_MAX},          // saturates
+      {INT_MIN, INT_MAX, {INT_MAX, 1}, INT_MIN},  // beyond 64 bits on the way too
+  };
+  for (const auto& [value, ppi, font, expected] : cases)
+    EXPECT_EQ(ScaleToScreen(value, ppi, font), expected)
+        << value << " at " << ppi << " dpi, font " << font.Size << "/" << font.LayoutSize;
+  for (const TFontScale bad : {TFontScale{0, 10}, TFontScale{10, 0}, TFontScale{-11, 10}})
+    EXPECT_THROW(ScaleToScreen(1, 96, bad), std::invalid_argument);
+}
+
+// The main window opened, or shown later, with an interface font other
+// than the layout's: what it shows then, and at the same resolution with
+// the layout's font. Worked out by hand, halves away from zero.
+struct Font {
+  int Ppi;
+  TFontScale Scale;
+  std::array<Bounds, 3> Shown;
+  std::array<Bounds, 3> AtLayoutFont;
+};
+
+void PrintTo(const Font& f, std::ostream* os) {
+  *os << f.Ppi << " dpi, font " << f.Scale.Size << "/" << f.Scale.LayoutSize;
+}
+
+const Font kFonts[] = {
+    {96, {11, 10}, {{{257, 173, 352, 307}, {75, 11, 195, 186}, {99, 234, 144, 48}}}, Expected(kResolutions[0])},
+    {96, {9, 10}, Expected(kResolutions[0]), Expected(kResolutions[0])},
+    {144, {16, 10}, {{{562, 377, 768, 670}, {163, 24, 425, 406}, {216, 511, 314, 106}}}, Expected(kResolutions[2])},
+};
+
+class FontAtStart : public MainWindowTest, public ::testing::WithParamInterface<Font> {
+ protected:
+  int ScreenPpi() const override { return GetParam().Ppi; }
+  TFontScale InterfaceFont() const override { return GetParam().Scale; }
+};
+
+TEST_P(FontAtStart, ShowsTheDescriptionScaledForTheFontAndKeepsItsUnits) {
+  EXPECT_EQ(Form1->Button1->FontScale(), GetParam().Scale);
+  EXPECT_EQ(ShownWindow(), GetParam().Shown);
+  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  // Back to the layout's font while the program runs, and again.
+  Form1->InterfaceFontChanged({});
+  EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
+  Form1->InterfaceFontChanged(GetParam().Scale);
+  EXPECT_EQ(ShownWindow(), GetParam().Shown);
+  EXPECT_TRUE(scripted::Reported().empty());
+}
+
+class FontWhileRunning : public MainWindowTest, public ::testing::WithParamInterface<Font> {
+ protected:
+  int ScreenPpi() const override { return GetParam().Ppi; }
+};
+
+TEST_P(FontWhileRunning, ScalesTheWindowAndItsControlsFromTheDescription) {
+  EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
+  Form1->InterfaceFontChanged(GetParam().Scale);
+  EXPECT_EQ(ShownWindow(), GetParam().Shown);
+  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  // A later resolution change keeps the font's share.
+  Form1->ScreenResolutionChanged(GetParam().Ppi * 2, false);
+  EXPECT_EQ(Form1->Native()->Width, 2 * GetParam().Shown[0][2]);
+  EXPECT_TRUE(scripted::Reported().empty());
+}
+
+const auto FontName = [](const auto& f) {
+  return std::to_string(f.param.Ppi) + "dpi" + std::to_string(f.param.Scale.Size) + "of" +
+         std::to_string(f.param.Scale.LayoutSize);
+};
+INSTANTIATE_TEST_SUITE_P(Fonts, FontAtStart, ::testing::ValuesIn(kFonts), FontName);
+INSTANTIATE_TEST_SUITE_P(Fonts, FontWhileRunning, ::testing::ValuesIn(kFonts), FontName);
+
+using FontChange = MainWindowTest;
+
+TEST_F(FontChange, AFontChangeThatThrowsIsReportedAndTheWindowStaysAsItWas) {
+  Application->Initialize();
+  Form1->InterfaceFontChanged({11, 10});
+  scripted::QueueAnswer(mrOk);
+  Form1->InterfaceFontChanged({0, 10});
+  EXPECT_EQ(scripted::Reported(), std::vector<std::string>{"fibreid: a font size must be positive\n"});
+  EXPECT_EQ(Form1->FontScale(), (TFontScale{11, 10}));
+  EXPECT_EQ(Shown(*Form1), (Bounds{257, 173, 352, 307}));
+}
+
 using ScaledList = ScriptedTest;
 
 TEST_F(ScaledList, ItsOwnLineHeightScalesWithTheBounds) {
