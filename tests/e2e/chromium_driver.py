@@ -35,10 +35,10 @@ VIOLATIONS = "(%s)(fibreViolation);" % LISTENER
 # as a phone's, and what Chromium's DevTools protocol shows of it as an app
 # and of its styles. Its box takes its access keys alone too, as a Windows
 # box does; a key event names its key's place as well as what it types.
-# The scenarios of every browser's page.
-SCENARIOS = "web_scenarios"
-CAPABILITIES = frozenset({"page", "viewport", "app", "audit", "bare-keys", "key-places", "names", "older",
-                          "held-in-a-box"})
+# The scenarios of every browser's page, and its own.
+SCENARIOS = ["web_scenarios", "chromium_scenarios"]
+CAPABILITIES = frozenset({"requests", "viewport", "bare-access-keys", "key-places", "accessible-names",
+                          "without-builtins", "held-in-a-box"})
 
 
 class _Node:

@@ -70,7 +70,7 @@ class BoxState:
     default: Optional[str]    # caption of the default button; None unless exactly one
     has_icon: bool            # the question-mark icon shows
     modal_to_main: bool
-    description: str = ""     # its accessible description (the capability "names")
+    description: str = ""     # its accessible description (the capability "accessible-names")
 
 
 @dataclass
@@ -81,7 +81,7 @@ class ListState:
     vscroll: bool
     hscroll: bool
     top: int = 0         # index of the first visible line
-    name: str = ""       # its accessible name (the capability "names")
+    name: str = ""       # its accessible name (the capability "accessible-names")
 
 
 @dataclass
@@ -115,55 +115,38 @@ class ProcessNotOurs:
         return self.returncode
 
 
-# What a driver's program has beyond a window with its list, button and
-# question boxes; a scenario names those it needs, and run.py runs it only
-# with a driver whose CAPABILITIES hold them all:
-#   frame   a window manager's frame around the main window: its place on
-#           the screen, its buttons, closing and resizing through it, the
-#           icon it shows
-#   exit    a process that ends with exit code 0 when its main window
-#           closes, started with arguments, a HOME and a working folder
-#   screen  a desktop started at a chosen resolution (start's screen), and
-#           the box's geometry read from it (box_geometry)
-#   native  a program that is a process of this machine on its X display,
-#           not one run by Wine or a browser: what /proc says of it is its
-#           own, and it is the one to notice when the display goes
-#   entry   started through its installed desktop entry (run.py --launch),
-#           as a desktop's launcher does
-#   win32   the Win32 windows' own styles, ids and messages, and the Wine
-#           prefix it runs in
-#   page    a page in a browser: what it fetches and keeps
-#   viewport a page in a browser whose viewport the driver sets, as a
-#           phone's screen
-#   app     the page as an installable app: the browser's installability
-#           verdict, its service workers and caches, the server stopped
-#           and a new release deployed, the app opened again
-#   audit   the page's computed styles under an emulated colour scheme or
-#           forced colours, and axe-core run in it
-#   bare-keys  a box's access keys answer without Alt too while one of its
-#           buttons has the focus, as Windows' dialog manager takes them
-#           (GTK's take Alt)
-#   xsettings  a program that follows the desktop's XSETTINGS while it runs
-#           (the font resolution: set_font_resolution)
-#   interface-font  a program that follows the desktop's interface font,
-#           set before it starts or while it runs (set_interface_font), and
-#           texts measured as its widgets lay them out (measure)
-#   key-places  a key named by the keysym it types under another layout
-#           (keyboard_layouts) reaches the program with its place on the
-#           keyboard too, as a keyboard's does: the key where Y is
-#   older   the page opened again without one of the browser's built-ins
-#           (open_without), as a browser that has not got it yet
-#   names   the accessible names and descriptions that assistive
-#           technology is given (list_box().name, box().description)
-#   speech  a screen reader that speaks to the user from the program's
-#           start (start's screen_reader), and what it said (speech)
-#   held-in-a-box  a key held in a box (hold_key) repeats there as a
-#           keyboard's does while the box closes and the next one opens
-#           (the keyboard group's held keys in a box, the layout group's
-#           held Alt + the key where Y is).
-#           Not WebKit's: its protocol sends no repeats, and a key held on
-#           MiniBrowser's X server now and then answers the next box too,
-#           for a reason not yet found
+# What a driver and its program have beyond a window with its list, button
+# and question boxes, and what may be read of them: a shared scenario names
+# those it needs (@scenario's needs), and run.py runs it only with a driver
+# whose CAPABILITIES hold them all. What only one driver has is no
+# capability: the scenarios that need it are that driver's own
+# (NAME_scenarios.py) and use its own methods.
+CAPABILITY_NAMES = {
+    "frame": "a window manager's frame around the main window: its place on the screen, its buttons, closing and "
+             "resizing through it (close_main, resize_main), the icon it shows (window_icons)",
+    "exit": "a process that ends with exit code 0 when its main window closes (wait_exit), started with arguments, "
+            "a HOME and a working folder",
+    "screen": "a desktop started at a chosen resolution (start's screen), and the box's geometry read from it "
+              "(box_geometry)",
+    "entry": "the program started through its installed desktop entry (run.py --launch), as a desktop's launcher "
+             "does",
+    "requests": "what the page fetches and keeps as the browser sees it (requests, stored), its status region "
+                "(status_message), and the network taken away (go_offline)",
+    "viewport": "a page whose viewport the driver sets, as a phone's screen (set_viewport, box_bounds)",
+    "without-builtins": "the page opened again without one of the browser's built-ins (open_without), as in a "
+                        "browser that has not got it yet",
+    "bare-access-keys": "a box's access keys answer without Alt too while one of its buttons has the focus, as "
+                        "Windows' dialog manager takes them (GTK's take Alt)",
+    "key-places": "a key named by the keysym it types under another layout (keyboard_layouts) reaches the program "
+                  "with its place on the keyboard too, as a keyboard's does: the key where Y is",
+    "held-in-a-box": "a key held in a box (hold_key) repeats there as a keyboard's does while the box closes and "
+                     "the next one opens. Not WebKit's: its protocol sends no repeats, and a key held on "
+                     "MiniBrowser's X server now and then answers the next box too, for a reason not yet found",
+    "accessible-names": "the accessible names and descriptions that assistive technology is given "
+                        "(list_box().name, box().description)",
+    "screen-reader": "a screen reader that speaks to the user from the program's start (start's screen_reader), "
+                     "and what it said (speech, wait_speech)",
+}
 # What a desktop program has (GTK's, and Windows' under Wine): a window
 # manager's window with its process...
 DESKTOP_WINDOW = frozenset({"frame", "exit", "screen"})

@@ -18,9 +18,9 @@ from webdriver import WebDriverPage
 # the keys' places under another layout: a key action names the character
 # it types, and Firefox gives one outside a US keyboard no place (its code
 # is empty), where a keyboard's has one.
-CAPABILITIES = WebDriverPage.CAPABILITIES | {"page", "viewport", "older", "held-in-a-box"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "without-builtins", "held-in-a-box"}
 # The scenarios of a page in a browser, as the Chromium driver's.
-SCENARIOS = "web_scenarios"
+SCENARIOS = ["web_scenarios"]
 
 
 class FirefoxDriver(WebDriverPage):

@@ -151,9 +151,8 @@ def _children_running(exe):
     return found
 
 
-# A desktop program of this machine, which follows the desktop's settings
-# and speaks to its screen reader.
-CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"native", "xsettings", "interface-font", "names", "speech"}
+# A desktop program of this machine, which speaks to its screen reader.
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"accessible-names", "screen-reader"}
 
 
 class GtkDriver(Driver):

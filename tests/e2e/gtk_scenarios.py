@@ -1,14 +1,24 @@
 """Scenarios for what only the GTK build has: the desktop's settings (the
 font resolution, the interface font) set before the program starts or
-changed while it runs, and the question box laid out by hand. run.py adds
-them to the shared ones for the gtk driver."""
+changed while it runs, the question box laid out by hand, a process of this
+machine on its X display (what /proc says of it is its own, and it is the
+one to notice when the display goes), and the installed program started
+through its desktop entry. run.py adds them to the shared ones for the gtk
+driver."""
 
+import configparser
+import os
+import subprocess
+import time
+
+import png
+import proc
+import wait
 from driver import Rect, Screen, mul_div
 from gtk_driver import set_interface_font
 from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_RECT,
-                       WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, run_once, scenario,
-                       start_run)
-import wait
+                       WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, icon_tool, run_once,
+                       scenario, start_run)
 
 
 def _follows(drv, s, what):
@@ -23,7 +33,7 @@ def _follows(drv, s, what):
     check_eq(drv.button().rect, s.rect(BUTTON_RECT), "button at %s%s" % (s, what))
 
 
-@scenario("resolution", needs=("xsettings",))
+@scenario("resolution")
 def font_resolution_changed_while_running(ctx):
     """The desktop's font resolution goes from 96 to 144 dots per inch and
     back while the program runs (an XSETTINGS manager's Xft/DPI, as text
@@ -64,7 +74,7 @@ BOX_BUTTON_BORDER = 0
 THEME_CONTENT_BORDER = 2
 
 
-@scenario("dpi", needs=("screen",))
+@scenario("dpi")
 def box_icon_and_spacing_scale(ctx):
     """On a desktop of another resolution the question box's icon, its
     border and its gaps grow by that resolution over 96, as the window's
@@ -191,7 +201,7 @@ def _change_font(ctx, drv, points, what, look, shot=""):
 FILLED = 12
 
 
-@scenario("font", needs=("xsettings", "interface-font"))
+@scenario("font")
 def window_follows_the_interface_font(ctx):
     """The desktop's interface font is set larger than the layout's, as a
     user picks a text size (an XSETTINGS manager's Gtk/FontName): before
@@ -231,3 +241,110 @@ def window_follows_the_interface_font(ctx):
     drv.set_interface_font(_font(LAYOUT_POINTS))
     _geometry_at(drv, _AtFont(s, LAYOUT_POINTS), " set while running")
     check(drv.running(), "the program ended")
+
+
+@scenario("lifecycle")
+def no_display_fails_at_once(ctx):
+    env = ctx.program_env()
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        r = subprocess.run([ctx.program], env=env, cwd=ctx.new_dir("cwd"),
+                           capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("without a display the program kept running")
+    check(r.returncode != 0, "exit code 0 without a display")
+    check(r.stderr.strip() != "", "no message on stderr without a display")
+
+
+@scenario("lifecycle")
+def idle_means_idle(ctx):
+    # Nobody acts for a few seconds after a run: the event loop must sleep
+    # the whole time, with no timer or polling of the program's own.
+    drv = ctx.start()
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    time.sleep(1.0)
+    before = proc.wakeups(drv.proc.pid)
+    time.sleep(4.0)
+    woken = proc.wakeups(drv.proc.pid) - before
+    check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
+    ctx.close(drv, "an idle while")
+
+
+@scenario("display")
+def lost_display_is_reported(ctx):
+    """The connection to the X server breaks while a box is open: dropped by
+    the server (xkill), then with the server itself killed. The program says
+    so in one line on stderr and ends at once with code 1, without spinning
+    on the dead connection. The server goes last: the desktop ends with it."""
+    hz = os.sysconf("SC_CLK_TCK")
+    for how in ("connection", "display"):
+        drv = ctx.start()
+        drv.click_button()
+        check_box(drv, BURNS_QUICKLY)
+        _, before, _ = proc.stat(drv.proc.pid)
+        if how == "connection":
+            drv.kill_connection()
+        else:
+            ctx.kill_display()
+        seen = []
+
+        def ended():
+            seen[:] = [proc.stat(drv.proc.pid)]
+            return seen[0][0] == "Z"
+        wait.poll(ended, 2.0, interval=0.02)
+        state, used, _ = seen[0]
+        check(state == "Z", "the program still runs 2 s after losing its %s" % how,
+              "it used %.2f s of CPU meanwhile" % ((used - before) / hz))
+        check((used - before) / hz < 0.5, "the program spun on the lost %s: %.2f s of CPU" % (how, (used - before) / hz))
+        check_eq(drv.wait_exit(), 1, "exit code after losing the %s" % how)
+        lines = [line for line in drv.output().splitlines() if line.strip()]
+        check_eq(lines, ["fibreid: lost the connection to the display"], "stderr after losing the %s" % how)
+
+
+def _png_rgba(data):
+    """(width, height, RGBA bytes) of an 8-bit RGBA PNG whose rows are
+    unfiltered, as the program's icon tool writes them."""
+    image = png.read(data)
+    check(image, "not a PNG file")
+    header, rows = image
+    check(header[2:4] == (8, 6), "the PNG is not 8-bit RGBA: %r" % (header,))
+    check(all(kind == 0 for kind, _ in rows), "the PNG's rows are filtered")
+    return header[0], header[1], b"".join(row for _, row in rows)
+
+
+def _desktop_entry(path):
+    """The [Desktop Entry] group of a desktop file, keys as written."""
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return dict(parser["Desktop Entry"])
+
+
+@scenario("installed", needs=("entry",))
+def started_through_its_desktop_entry(ctx):
+    # What a dock or menu does with the installed program: it starts it from
+    # the entry, matches the window to that entry by its class, and shows the
+    # entry's icon from the icon theme, which must be the program's artwork
+    # at every size the theme has.
+    mkicon = icon_tool()
+    drv = ctx.start()
+    entry_file = drv.launched_from()
+    check_eq(entry_file, os.path.join(ctx.share, "applications", ctx.launch + ".desktop"),
+             "the desktop entry the program was started from")
+    entry = _desktop_entry(entry_file)
+    check_eq(drv.window_class(), (ctx.launch, ctx.launch), "the main window's WM_CLASS")
+    check_eq(entry.get("StartupWMClass"), ctx.launch, "the entry's StartupWMClass")
+    check_eq(entry.get("Icon"), ctx.launch, "the entry's icon name")
+    for size in mkicon.ICON_SIZES:
+        found = drv.theme_icon(entry["Icon"], size)
+        check_eq(found, os.path.join(ctx.share, "icons", "hicolor", "%dx%d" % (size, size), "apps",
+                                     ctx.launch + ".png"), "the theme's icon at %d px" % size)
+        with open(found, "rb") as f:
+            check(_png_rgba(f.read()) == (size, size, mkicon.draw(size)),
+                  "the theme's %d px icon is not the program's artwork drawn at that size" % size)
+    w = drv.main_window()
+    check_eq(w.title, "Form1", "main window title")
+    check_eq(drv.list_box().lines, [], "list lines at start")
+    ctx.close(drv, "a start through the desktop entry")

@@ -221,7 +221,7 @@ class PageDriver(InPage):
     # alone too, whatever the engine. The list's name is the engine's own
     # (see _accessible); the box's description is the text its ARIA
     # relation names, which the protocols do not compute.
-    CAPABILITIES = frozenset({"bare-keys", "names"})
+    CAPABILITIES = frozenset({"bare-access-keys", "accessible-names"})
 
     # The engine's name, as screenshots and messages give it.
     ENGINE = None

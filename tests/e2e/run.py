@@ -10,7 +10,7 @@ in an installed share folder DIR (put first in XDG_DATA_DIRS, and the bin
 folder beside it first in PATH), as a desktop's launcher starts it.
 
 The scenarios are those of scenarios.py for every driver, and those of
-DRIVER_scenarios.py (when there is one, or the module that the driver's
+DRIVER_scenarios.py (when there is one, or the modules that the driver's
 SCENARIOS names) for that driver alone. Prints one
 line per scenario and, last, "N passed, N failed"; the exit code is non-zero
 when any scenario failed. --list-groups prints the groups the driver runs
@@ -30,9 +30,8 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
-from driver import Screen  # noqa: E402
+from driver import CAPABILITY_NAMES, Screen  # noqa: E402
 import scenarios  # noqa: E402
-import wait  # noqa: E402
 
 
 # The drivers known by another name too: "web" is the Chromium driver's, as
@@ -41,8 +40,11 @@ ALIASES = {"web": "chromium"}
 
 
 class Context:
-    """What a scenario gets: program starts, folders, screenshots and the
-    polling waits that several scenarios share."""
+    """What a scenario gets: program starts (start), screenshots (shot),
+    scratch folders (new_dir), the desktop's resolution (screen) and the
+    user's way to end the program (close). The rest is for a driver's own
+    scenarios: the program, its desktop entry and share folder, its
+    environment, and the display to kill."""
 
     def __init__(self, backend, program, desktop, make_driver, shots_dir, scenario,
                  launch=None, share=None, screen=Screen()):
@@ -97,15 +99,6 @@ class Context:
             for n in dirs + files:
                 found.append(os.path.relpath(os.path.join(base, n), folder))
         return sorted(found)
-
-    @staticmethod
-    def wait_focus(drv, want, what):
-        wait.until_equal(what, drv.focused, want)
-
-    @staticmethod
-    def wait_selected(drv, index):
-        wait.until_equal("selection after a click on line %d" % index,
-                         lambda: drv.list_box().selected, index)
 
     def close(self, drv, what):
         """Ends the program as its user does after `what`. A desktop
@@ -184,10 +177,14 @@ def main(argv=None):
     # The driver's own scenarios join the shared ones as they are imported:
     # DRIVER_scenarios, or those its module names (a family of drivers
     # shares them).
-    module = importlib.import_module("%s_driver" % ALIASES.get(opts.driver, opts.driver))
-    own = getattr(module, "SCENARIOS", "%s_scenarios" % opts.driver)
-    if importlib.util.find_spec(own):
-        importlib.import_module(own)
+    name = ALIASES.get(opts.driver, opts.driver)
+    module = importlib.import_module("%s_driver" % name)
+    for own in getattr(module, "SCENARIOS", ["%s_scenarios" % name]):
+        if importlib.util.find_spec(own):
+            importlib.import_module(own)
+    unknown = sorted(module.CAPABILITIES - set(CAPABILITY_NAMES))
+    if unknown:
+        ap.error("the %s driver has capabilities of no known name: %s" % (name, ", ".join(unknown)))
     capabilities = module.CAPABILITIES | ({"entry"} if opts.launch else set())
     if opts.list_groups:
         groups = [s.group for s in scenarios.SCENARIOS if s.runs_with(capabilities)]

@@ -5,8 +5,8 @@ back a started Driver. Checks that can share one program start do, to keep
 the run short.
 
 @scenario(group, needs=("frame",)) marks one that needs what only some
-drivers have (their CAPABILITIES, see driver.py); it runs with those
-alone."""
+drivers have (driver.CAPABILITY_NAMES); it runs with those alone. README.md
+says how to add one."""
 
 import os
 import re
@@ -15,10 +15,8 @@ import sys
 import time
 from dataclasses import dataclass
 
-import png
-import proc
 import wait
-from driver import Rect
+from driver import CAPABILITY_NAMES, Rect
 
 BURNS_QUICKLY = "Горит быстро?"
 THREADS_FROM_MELT = "Из расплава можно вытянуть нити?"
@@ -58,6 +56,10 @@ SCENARIOS = []
 
 
 def scenario(group, needs=()):
+    unknown = sorted(set(needs) - set(CAPABILITY_NAMES))
+    if unknown:
+        raise ValueError("no capability %s (driver.CAPABILITY_NAMES)" % ", ".join(unknown))
+
     def register(fn):
         SCENARIOS.append(Scenario(fn.__name__, group, fn, tuple(needs)))
         return fn
@@ -88,9 +90,18 @@ def check_box(drv, question):
     check_eq(b.default, "Yes", "box default button")
     check(b.has_icon, "the box shows no question-mark icon")
     check(b.modal_to_main, "the box is not modal to the main window")
-    if "names" in drv.CAPABILITIES:
+    if "accessible-names" in drv.CAPABILITIES:
         check_eq(b.description, question, "the box's accessible description")
     return b
+
+
+def wait_focus(drv, want, what):
+    """Waits for the focus to be `want` (as Driver.focused names it)."""
+    wait.until_equal(what, drv.focused, want)
+
+
+def wait_selected(drv, index):
+    wait.until_equal("selection after a click on line %d" % index, lambda: drv.list_box().selected, index)
 
 
 def start_run(drv, start="click"):
@@ -179,7 +190,7 @@ def start_up_state(ctx):
     ctx.shot(drv, "main-window")
 
 
-@scenario("startup", needs=("names",))
+@scenario("startup", needs=("accessible-names",))
 def list_is_named_for_what_it_holds(ctx):
     """Assistive technology calls the list by what it holds, in the
     program's language; its component name is never spoken."""
@@ -240,16 +251,16 @@ def keyboard_on_main_window(ctx):
     check(drv.no_box(), "Escape on the main window started an identification")
     check(drv.running(), "Escape on the main window ended the program")
     drv.key("Tab")
-    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    wait_focus(drv, "button", "focus after Tab from the list")
     drv.key("Escape")
     check(drv.no_box(), "Escape with the button focused pressed it")
     drv.key("Tab")
-    ctx.wait_focus(drv, "list", "focus after Tab from the button")
+    wait_focus(drv, "list", "focus after Tab from the button")
     drv.key("Return")
     check(drv.no_box(), "Enter on the list started an identification")
     check_eq(drv.list_box().lines, [], "lines after keys that start nothing")
     drv.key("Tab")
-    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    wait_focus(drv, "button", "focus after Tab from the list")
     run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT], start="space")
     check_eq(drv.list_box().lines, [WOOL], "lines after Space on the button")
 
@@ -262,7 +273,7 @@ def button_focused_by_a_click_takes_keys(ctx):
     lines = []
     for key in ("Return", "space"):
         run_once(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
-        ctx.wait_focus(drv, "button", "focus after a run started by a click")
+        wait_focus(drv, "button", "focus after a run started by a click")
         run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], start=key)
         lines += [WOOL, ACETATE]
         check_eq(drv.list_box().lines, lines, "lines after %s on the clicked button" % key)
@@ -291,7 +302,7 @@ def held_key_on_the_button_presses_it_once(ctx):
     drv.key("Tab")
     lines = []
     for key in ("space", "Return"):
-        ctx.wait_focus(drv, "button", "focus before holding %s on the button" % key)
+        wait_focus(drv, "button", "focus before holding %s on the button" % key)
         drv.hold_key(key, HOLD)
         check_eq(drv.list_box().lines, lines, "lines after holding %s on the button" % key)
         check_box(drv, BURNS_QUICKLY)
@@ -307,11 +318,11 @@ def held_key_in_a_box_answers_only_that_box(ctx):
     drv.key("Tab")
     lines = []
     for before, key, left_open, tap, line in HELD_IN_A_BOX:
-        ctx.wait_focus(drv, "button", "focus before the run")
+        wait_focus(drv, "button", "focus before the run")
         start_run(drv, "space")
         answer_boxes(drv, before, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
         check_box(drv, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE][len(before)])
-        ctx.wait_focus(drv, "box:Yes", "focus in the box before holding %s" % key)
+        wait_focus(drv, "box:Yes", "focus in the box before holding %s" % key)
         drv.hold_key(key, HOLD)
         check_eq(drv.list_box().lines, lines + ([line] if left_open is None else []),
                  "lines after holding %s in a box" % key)
@@ -333,11 +344,11 @@ def key_that_answered_the_last_box_presses_the_button_again(ctx):
     drv.key("Tab")
     lines = []
     for key in ("Return", "Return", "space", "space"):
-        ctx.wait_focus(drv, "button", "focus on the button after a run answered with %s" % key)
+        wait_focus(drv, "button", "focus on the button after a run answered with %s" % key)
         drv.key(key)
         for q in (BURNS_QUICKLY, DISSOLVES_IN_ACETONE):
             check_box(drv, q)
-            ctx.wait_focus(drv, "box:Yes", "focus in the box before %s" % key)
+            wait_focus(drv, "box:Yes", "focus in the box before %s" % key)
             drv.key(key)
             drv.wait_until("the box to close after %s on Yes" % key, lambda q=q: drv.open_box() != q)
         check(drv.no_box(0.3), "a box is open after a run answered with %s" % key)
@@ -353,9 +364,9 @@ def key_released_in_another_window_is_pressed_again(ctx):
     drv = ctx.start()
     drv.release_key_elsewhere("Return")
     check(drv.no_box(0.3), "Enter on the list started an identification")
-    ctx.wait_focus(drv, "list", "focus after the focus came back")
+    wait_focus(drv, "list", "focus after the focus came back")
     drv.key("Tab")
-    ctx.wait_focus(drv, "button", "focus after Tab from the list")
+    wait_focus(drv, "button", "focus after Tab from the list")
     run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], start="Return")
     check_eq(drv.list_box().lines, [ACETATE], "lines after Enter on the button")
 
@@ -388,14 +399,14 @@ def access_keys_whatever_the_layout(ctx):
     with drv.keyboard_layouts("ru,us"):
         drv.key("Tab")
         for key, what, follows in LAYOUT_KEYS:
-            ctx.wait_focus(drv, "button", "focus on the button before %s" % what)
+            wait_focus(drv, "button", "focus on the button before %s" % what)
             drv.key(key)
             check(drv.no_box(0.3), "%s on the main window started an identification" % what)
             start_run(drv)
             check_box(drv, BURNS_QUICKLY)
-            ctx.wait_focus(drv, "box:Yes", "focus in the box before %s" % what)
+            wait_focus(drv, "box:Yes", "focus in the box before %s" % what)
             drv.key(key)
-            if "alt+" not in key and "bare-keys" not in drv.CAPABILITIES:
+            if "alt+" not in key and "bare-access-keys" not in drv.CAPABILITIES:
                 check(not drv.no_box(0.3), "%s without Alt answered the box" % what)
                 check_box(drv, BURNS_QUICKLY)
                 drv.answer("escape")
@@ -405,10 +416,10 @@ def access_keys_whatever_the_layout(ctx):
             drv.answer("escape")
             lines.append(COTTON if follows == DISSOLVES_IN_ACETONE else WOOL)
             check_eq(drv.list_box().lines, lines, "lines after %s" % what)
-        ctx.wait_focus(drv, "button", "focus on the button before the hold")
+        wait_focus(drv, "button", "focus on the button before the hold")
         start_run(drv)
         check_box(drv, BURNS_QUICKLY)
-        ctx.wait_focus(drv, "box:Yes", "focus in the box before the hold")
+        wait_focus(drv, "box:Yes", "focus in the box before the hold")
         drv.hold_key("alt+Cyrillic_en", HOLD)
         check_box(drv, DISSOLVES_IN_ACETONE)
         drv.answer("escape")
@@ -423,10 +434,10 @@ def list_lines_and_selection(ctx):
     run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     lines = [COTTON, WOOL]
     drv.click_list_line(1)
-    ctx.wait_selected(drv, 1)
+    wait_selected(drv, 1)
     check(drv.no_box(), "a click on a line started an identification")
     drv.click_list_line(0, double=True)
-    ctx.wait_selected(drv, 0)
+    wait_selected(drv, 0)
     check(drv.no_box(), "a double click on a line started an identification")
     drv.key("Return")
     check(drv.no_box(), "Enter on a selected line started an identification")
@@ -462,7 +473,7 @@ def enter_in_a_list_with_no_selection(ctx):
     run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
     run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     drv.key("Tab")
-    ctx.wait_focus(drv, "list", "focus after Tab from the button")
+    wait_focus(drv, "list", "focus after Tab from the button")
     check_eq(drv.list_box().selected, None, "selection after Tab into the list")
     drv.key("Return")
     check(drv.no_box(), "Enter in the list with no line selected started an identification")
@@ -628,66 +639,7 @@ def arguments_are_ignored(ctx):
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
 
-@scenario("lifecycle", needs=("native",))
-def no_display_fails_at_once(ctx):
-    env = ctx.program_env()
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    try:
-        r = subprocess.run([ctx.program], env=env, cwd=ctx.new_dir("cwd"),
-                           capture_output=True, text=True, timeout=10)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("without a display the program kept running")
-    check(r.returncode != 0, "exit code 0 without a display")
-    check(r.stderr.strip() != "", "no message on stderr without a display")
-
-
-@scenario("lifecycle", needs=("native",))
-def idle_means_idle(ctx):
-    # Nobody acts for a few seconds after a run: the event loop must sleep
-    # the whole time, with no timer or polling of the program's own.
-    drv = ctx.start()
-    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-    time.sleep(1.0)
-    before = proc.wakeups(drv.proc.pid)
-    time.sleep(4.0)
-    woken = proc.wakeups(drv.proc.pid) - before
-    check(woken <= 2, "the idle program woke %d times in 4 s" % woken)
-    ctx.close(drv, "an idle while")
-
-
-@scenario("display", needs=("native",))
-def lost_display_is_reported(ctx):
-    """The connection to the X server breaks while a box is open: dropped by
-    the server (xkill), then with the server itself killed. The program says
-    so in one line on stderr and ends at once with code 1, without spinning
-    on the dead connection. The server goes last: the desktop ends with it."""
-    hz = os.sysconf("SC_CLK_TCK")
-    for how in ("connection", "display"):
-        drv = ctx.start()
-        drv.click_button()
-        check_box(drv, BURNS_QUICKLY)
-        _, before, _ = proc.stat(drv.proc.pid)
-        if how == "connection":
-            drv.kill_connection()
-        else:
-            ctx.kill_display()
-        seen = []
-
-        def ended():
-            seen[:] = [proc.stat(drv.proc.pid)]
-            return seen[0][0] == "Z"
-        wait.poll(ended, 2.0, interval=0.02)
-        state, used, _ = seen[0]
-        check(state == "Z", "the program still runs 2 s after losing its %s" % how,
-              "it used %.2f s of CPU meanwhile" % ((used - before) / hz))
-        check((used - before) / hz < 0.5, "the program spun on the lost %s: %.2f s of CPU" % (how, (used - before) / hz))
-        check_eq(drv.wait_exit(), 1, "exit code after losing the %s" % how)
-        lines = [line for line in drv.output().splitlines() if line.strip()]
-        check_eq(lines, ["fibreid: lost the connection to the display"], "stderr after losing the %s" % how)
-
-
-def _mkicon():
+def icon_tool():
     """The program's icon tool, which draws its artwork at any size."""
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
     import mkicon
@@ -709,7 +661,7 @@ def window_icon_is_the_programs_own(ctx):
     # The window carries the program's spool-and-needle icon, not a
     # toolkit's default: each image it publishes matches our artwork drawn
     # at that size.
-    mkicon = _mkicon()
+    mkicon = icon_tool()
     drv = ctx.start()
     icons = drv.window_icons()
     check(icons, "the main window publishes no icon")
@@ -718,55 +670,6 @@ def window_icon_is_the_programs_own(ctx):
         diff = _icon_difference(argb, mkicon.draw(w))
         check(diff < 12, "the %dx%d window icon is not the program's artwork (mean difference %.1f)" % (w, h, diff))
     ctx.close(drv, "a look at its icon")
-
-
-def _png_rgba(data):
-    """(width, height, RGBA bytes) of an 8-bit RGBA PNG whose rows are
-    unfiltered, as the program's icon tool writes them."""
-    image = png.read(data)
-    check(image, "not a PNG file")
-    header, rows = image
-    check(header[2:4] == (8, 6), "the PNG is not 8-bit RGBA: %r" % (header,))
-    check(all(kind == 0 for kind, _ in rows), "the PNG's rows are filtered")
-    return header[0], header[1], b"".join(row for _, row in rows)
-
-
-def _desktop_entry(path):
-    """The [Desktop Entry] group of a desktop file, keys as written."""
-    import configparser
-    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
-    parser.optionxform = str
-    with open(path, encoding="utf-8") as f:
-        parser.read_file(f)
-    return dict(parser["Desktop Entry"])
-
-
-@scenario("installed", needs=("entry",))
-def started_through_its_desktop_entry(ctx):
-    # What a dock or menu does with the installed program: it starts it from
-    # the entry, matches the window to that entry by its class, and shows the
-    # entry's icon from the icon theme, which must be the program's artwork
-    # at every size the theme has.
-    mkicon = _mkicon()
-    drv = ctx.start()
-    entry_file = drv.launched_from()
-    check_eq(entry_file, os.path.join(ctx.share, "applications", ctx.launch + ".desktop"),
-             "the desktop entry the program was started from")
-    entry = _desktop_entry(entry_file)
-    check_eq(drv.window_class(), (ctx.launch, ctx.launch), "the main window's WM_CLASS")
-    check_eq(entry.get("StartupWMClass"), ctx.launch, "the entry's StartupWMClass")
-    check_eq(entry.get("Icon"), ctx.launch, "the entry's icon name")
-    for size in mkicon.ICON_SIZES:
-        found = drv.theme_icon(entry["Icon"], size)
-        check_eq(found, os.path.join(ctx.share, "icons", "hicolor", "%dx%d" % (size, size), "apps",
-                                     ctx.launch + ".png"), "the theme's icon at %d px" % size)
-        with open(found, "rb") as f:
-            check(_png_rgba(f.read()) == (size, size, mkicon.draw(size)),
-                  "the theme's %d px icon is not the program's artwork drawn at that size" % size)
-    w = drv.main_window()
-    check_eq(w.title, "Form1", "main window title")
-    check_eq(drv.list_box().lines, [], "list lines at start")
-    ctx.close(drv, "a start through the desktop entry")
 
 
 # What a screen reader says, step by step: the key that made the step (as
@@ -788,7 +691,7 @@ SPOKEN_STEPS = [
 KEYS = {"tab": "Tab", "space": "space", "return": "Return", "escape": "Escape"}
 
 
-@scenario("speech", needs=("speech",))
+@scenario("speech", needs=("screen-reader",))
 def screen_reader_says_every_step(ctx):
     """A blind user's two identifications by keyboard alone, with the
     screen reader at its default settings: at start the window and its list,
@@ -805,7 +708,7 @@ def screen_reader_says_every_step(ctx):
             # The key's box may still close while the next one comes.
             drv.wait_until("the box asking %r" % said[-1], lambda q=said[-1]: drv.open_box() == q)
         elif then == "button":
-            ctx.wait_focus(drv, "button", "the focus after the run's last answer")
+            wait_focus(drv, "button", "the focus after the run's last answer")
         drv.wait_speech(said[-1])
     steps = drv.speech()
     text = "\n".join("%-8s %s" % (s.key or "(start)", s.text()) for s in steps)

@@ -2,18 +2,14 @@
 keeps, and how it fits a phone's screen. run.py adds them to the shared ones
 for the drivers of every browser:
 
-    run.py --driver web --program build/web/site --group page
+    run.py --driver firefox --program build/web/site --group page
 """
 
-import os
-import re
-import shutil
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_RECT, PATHS,
+                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once,
+                       scenario, start_run, wait_focus)
 
-from scenarios import (COTTON, KAPRON, ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN,
-                       LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
-                       check_eq, run_once, scenario, start_run)
-
-@scenario("page", needs=("page",))
+@scenario("page", needs=("requests",))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
     """The page is fetched first and once (the loader and the module are in
     it), and nothing from anywhere but its own site; it sets no cookie,
@@ -35,7 +31,7 @@ def page_loads_its_own_files_and_keeps_nothing(ctx):
     check_eq(drv.stored()["cookies"], [], "the cookies the page set")
 
 
-@scenario("page", needs=("page",))
+@scenario("page", needs=("requests",))
 def status_message_holds_the_newest_line(ctx):
     """Each line a run appends is also the page's status message, which a
     screen reader speaks as it changes; for it nothing is selected, the list
@@ -44,13 +40,13 @@ def status_message_holds_the_newest_line(ctx):
     check_eq(drv.status_message(), "", "the status message at start")
     for answers, questions, line in (PATHS[0], PATHS[2]):
         run_once(drv, answers, questions)
-        ctx.wait_focus(drv, "button", "the focus after the run's last answer")
+        wait_focus(drv, "button", "the focus after the run's last answer")
         check_eq(drv.status_message(), line, "the status message after a run")
         lst = drv.list_box()
         check_eq((lst.selected, lst.top), (None, 0), "the list's selection and first visible line")
 
 
-@scenario("page", needs=("older",))
+@scenario("page", needs=("without-builtins",))
 def page_runs_where_the_browser_cannot_decode_base64(ctx):
     """The module's bytes come from base64 in the page: decoded by the
     browser's own Uint8Array.fromBase64 where it has one, by the page
@@ -97,235 +93,3 @@ def panel_fits_a_phone_screen(ctx):
         ctx.shot(drv, "phone-%d-question-box" % width)
         answer_run(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     check_eq(drv.list_box().lines, [WOOL] * len(PHONES), "lines after runs on phone screens")
-
-
-# The page as an app.
-
-def _wait_worker(drv, status="activated"):
-    return drv.wait_until("the site's worker to be %s" % status,
-                          lambda: [w for w in drv.workers() if w["status"] == status], 10)
-
-
-def _works_offline(ctx, drv, where):
-    """Installable; after one visit a reload is the worker's, and with the
-    server stopped a reload still runs a whole identification."""
-    check_eq(drv.installability_errors(), [], "what keeps the app from installing, " + where)
-    _wait_worker(drv)
-    check(not drv.page_from_worker(), "the first visit's page came from a worker, " + where)
-    before = len(drv.served())
-    drv.reload()
-    check(drv.page_from_worker(), "the worker does not control the page after a reload, " + where)
-    # Only the browser's look for a new worker goes to the server.
-    asked = [p for p in drv.served()[before:] if not p.endswith("/sw.js")]
-    check_eq(asked, [], "what a reload asked the server for, " + where)
-    drv.stop_server()
-    drv.reload()
-    ctx.shot(drv, "offline-" + where.split()[0])
-    run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
-    check_eq(drv.list_box().lines, [KAPRON], "lines after a run with the server stopped, " + where)
-
-
-@scenario("app", needs=("page", "app"))
-def app_installs_and_opens_with_no_network(ctx):
-    drv = ctx.start()
-    _works_offline(ctx, drv, "at the server's root")
-    # Another user opens the copy in a folder of the server.
-    drv = ctx.start()
-    drv.open(drv.site_under(), new_user=True)
-    _works_offline(ctx, drv, "from a sub-path")
-
-
-def _next_release(ctx):
-    """The site as its next release: a changed page, and so a worker of a
-    new identity."""
-    folder = os.path.join(ctx.new_dir("release"), "site")
-    shutil.copytree(ctx.program, folder)
-    page = os.path.join(folder, "index.html")
-    with open(page, encoding="utf-8") as f:
-        text = f.read()
-    with open(page, "w", encoding="utf-8") as f:
-        f.write(text.replace("<head>", "<head>\n" + NEXT_RELEASE, 1))
-    worker = os.path.join(folder, "sw.js")
-    with open(worker, encoding="utf-8") as f:
-        text = f.read()
-    release = re.search(r'^const RELEASE = "(.+)";$', text, re.M).group(1)
-    with open(worker, "w", encoding="utf-8") as f:
-        f.write(text.replace(release, release + ".next"))
-    return folder, release + ".next"
-
-
-NEXT_RELEASE = "<!-- the next release -->"
-
-
-@scenario("app", needs=("page", "app"))
-def new_release_shows_on_a_later_opening(ctx):
-    """A release deployed while the app is in use installs beside the one
-    running, never interrupts a dialogue, and shows when the app is opened
-    after that; the old release's cache goes. The server lets the browser
-    keep its files, so a release fetched through the HTTP cache would show
-    the old page."""
-    drv = ctx.start()
-    _wait_worker(drv)
-    folder, release = _next_release(ctx)
-    drv.deploy(folder)
-    drv.open()
-    check(NEXT_RELEASE not in drv.source(), "the next release shows at once, not on a later opening")
-    start_run(drv)
-    check_box(drv, BURNS_QUICKLY)
-    _wait_worker(drv, "installed")
-    check(drv.open_box() == BURNS_QUICKLY and NEXT_RELEASE not in drv.source(),
-          "the page changed in the middle of a dialogue when the next release came")
-    answer_run(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-    check_eq(drv.list_box().lines, [COTTON], "lines after a run while the next release installed")
-    drv.open()
-    check(NEXT_RELEASE in drv.source(), "the next release does not show on a later opening")
-    caches = drv.cache_names()
-    check(len(caches) == 1 and caches[0].endswith(" " + release), "the caches after the next release took over",
-          caches)
-    run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
-    check_eq(drv.list_box().lines, [WOOL], "lines in the next release")
-
-
-# What the page looks like to people who see it differently.
-
-def _rgba(css):
-    values = [float(v) for v in re.findall(r"[\d.]+", css)]
-    return tuple(values[:3]) + ((values[3],) if len(values) > 3 else (1.0,))
-
-
-def _over(top, under):
-    a = top[3]
-    return tuple(t * a + u * (1 - a) for t, u in zip(top[:3], under[:3])) + (1.0,)
-
-
-def _luminance(c):
-    lin = [v / 255 / 12.92 if v / 255 <= 0.04045 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in c[:3]]
-    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
-
-
-def _contrast(a, b):
-    hi, lo = sorted((_luminance(a), _luminance(b)), reverse=True)
-    return (hi + 0.05) / (lo + 0.05)
-
-
-SIDES = ("top", "right", "bottom", "left")
-STYLES = ["color", "background-color", "outline-style", "outline-width", "outline-color"] + [
-    "border-%s-%s" % (side, what) for side in SIDES for what in ("style", "width", "color")]
-
-
-def _painted(drv):
-    """Each element and text laid out, with the background it is drawn on:
-    the backgrounds of it and its ancestors, one over the other."""
-    nodes = drv.styles(STYLES)
-    by_node = {n["node"]: n for n in nodes}
-    for n in nodes:
-        chain, up = [], n
-        while up is not None:
-            chain.append(up)
-            up = by_node.get(up["parent"])
-        back = (255.0, 255.0, 255.0, 1.0)
-        for e in reversed(chain):
-            if e["name"] != "#text" and e["style"]:
-                back = _over(_rgba(e["style"]["background-color"]), back)
-        n["back"] = back
-    return nodes, by_node
-
-
-def _check_colours(drv, what):
-    """Text at 4.5:1 at least against what it is drawn on, and every border
-    of the panel, the list, the box and their buttons, and the focus ring,
-    at 3:1."""
-    nodes, by_node = _painted(drv)
-    low = []
-    for n in nodes:
-        parent = by_node.get(n["parent"])
-        if n["name"] != "#text" or not n["text"].strip() or n["bounds"].w == 0 or parent["name"] == "text":
-            continue  # an SVG's text is the icon's drawing, with its own colours
-        ratio = _contrast(_over(_rgba(n["style"]["color"]), n["back"]), n["back"])
-        if ratio < 4.5:
-            low.append("%r %.2f:1 (%s on %s)" % (n["text"], ratio, n["style"]["color"], n["back"]))
-    check(not low, "text below 4.5:1 %s" % what, *low)
-    framed = [n for n in nodes if n["name"] in ("select", "button", "dialog") or "form" in n["class"].split()]
-    check(len(framed) >= 5, "the panel, list, button and box are not all laid out " + what, len(framed))
-    faint = []
-    for n in framed:
-        if "close" in n["class"].split():
-            continue  # the caption bar's close button is a glyph, as a window's
-        around = by_node[n["parent"]]["back"]
-        for side in SIDES:
-            s = {k: n["style"]["border-%s-%s" % (side, k)] for k in ("style", "width", "color")}
-            ratio = max(_contrast(_over(_rgba(s["color"]), n["back"]), n["back"]),
-                        _contrast(_over(_rgba(s["color"]), around), around))
-            if s["style"] in ("none", "hidden") or float(s["width"].rstrip("px")) < 1 or ratio < 3:
-                faint.append("%s.%s %s border: %s %s %s (%.2f:1)" % (n["name"], n["class"], side, s["width"],
-                                                                   s["style"], s["color"], ratio))
-        if n["focused"]:
-            s = n["style"]
-            ratio = _contrast(_over(_rgba(s["outline-color"]), n["back"]), n["back"])
-            if s["outline-style"] == "none" or float(s["outline-width"].rstrip("px")) < 1 or ratio < 3:
-                faint.append("%s focus ring: %s %s %s (%.2f:1)" % (n["name"], s["outline-width"], s["outline-style"],
-                                                                 s["outline-color"], ratio))
-    check(not faint, "borders or the focus ring not to be seen " + what, *faint)
-    return nodes
-
-
-# The lines the list is filled with before the looks are checked: more than
-# it shows, so that it scrolls.
-FILL = 10
-
-
-@scenario("looks", needs=("page", "audit"))
-def colours_follow_the_system(ctx):
-    """Light, dark and forced colours, each with the list filled and a box
-    open (its Yes button focused): text contrast, borders and the focus
-    ring; in the dark the page and panel are dark."""
-    drv = ctx.start()
-    for _ in range(FILL):
-        run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-    start_run(drv)
-    check_box(drv, BURNS_QUICKLY)
-    for scheme, forced in (("light", False), ("dark", False), ("light", True), ("dark", True)):
-        what = "in the %s scheme%s" % (scheme, " with forced colours" if forced else "")
-        drv.emulate_media(scheme, forced)
-        nodes = _check_colours(drv, what)
-        page = next(n for n in nodes if n["name"] == "html")["back"]
-        panel = next(n for n in nodes if "form" in n["class"].split())["back"]
-        if scheme == "dark":
-            check(_luminance(page) < 0.05 and _luminance(panel) < 0.2, "the page is not dark " + what, page, panel)
-        ctx.shot(drv, "%s%s" % (scheme, "-forced" if forced else ""))
-    drv.emulate_media()
-    answer_run(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
-
-
-@scenario("looks", needs=("page", "audit"))
-def box_targets_are_big_enough(ctx):
-    """Every button of a box, its close button too, is 24 by 24 CSS pixels
-    at least."""
-    drv = ctx.start()
-    start_run(drv)
-    check_box(drv, BURNS_QUICKLY)
-    targets = drv.box_targets()
-    check_eq(sorted(name for name, _ in targets), ["Close", "No", "Yes"], "the box's buttons")
-    small = ["%s %dx%d" % (name, r.w, r.h) for name, r in targets if r.w < 24 or r.h < 24]
-    check(not small, "targets in the box smaller than 24x24", *small)
-    drv.answer("close")
-
-
-AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "node_modules", "axe-core", "axe.min.js")
-
-
-@scenario("looks", needs=("page", "audit"))
-def axe_finds_nothing_against_wcag_2_2_aa(ctx):
-    check(os.path.exists(AXE), "no axe-core in tests/web/node_modules: run tools/setup.sh")
-    drv = ctx.start()
-    for _ in range(FILL):
-        run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
-    # The status region that announces the newest line is audited with it.
-    check(re.search(r'role="status"[^>]*>%s<' % re.escape(WOOL), drv.source()),
-          "no status region holding the newest line for axe-core to look at")
-    check_eq(drv.axe(AXE), [], "what axe-core finds with the list filled")
-    start_run(drv)
-    check_box(drv, BURNS_QUICKLY)
-    check_eq(drv.axe(AXE), [], "what axe-core finds with a box open")
-    drv.answer("yes")
-    drv.answer("yes")

@@ -31,7 +31,7 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # not a viewport and its pixel ratio.
 CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places"}
 # The scenarios of a page in a browser, as the Chromium driver's.
-SCENARIOS = "web_scenarios"
+SCENARIOS = ["web_scenarios"]
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 

@@ -240,7 +240,7 @@ def wine_for(desktop, program, dpi=96):
 
 
 # A desktop program run by Wine, whose windows driver.exe reads.
-CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"win32", "bare-keys"}
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"bare-access-keys"}
 
 
 class WineDriver(Driver):

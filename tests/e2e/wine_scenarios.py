@@ -11,7 +11,7 @@ import os
 import wine_driver as W
 from scenarios import (BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN, LIST_RECT,
                        SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq,
-                       check_layout, run_once, scenario)
+                       check_layout, run_once, scenario, wait_focus)
 
 BS_PUSHBUTTON = 0x00
 DLGC_DEFPUSHBUTTON = 0x0010
@@ -20,7 +20,7 @@ WS_MAXIMIZE = 0x01000000
 
 
 def win32(fn):
-    return scenario("win32", needs=("win32",))(fn)
+    return scenario("win32")(fn)
 
 
 def _children(st, cls):
@@ -95,7 +95,7 @@ def question_box_dialog_manager(ctx):
     check_eq(b["defid"], buttons["Yes"]["id"], "DM_GETDEFID of the box")
     check(buttons["Yes"]["style"] & W.BS_TYPEMASK == W.BS_DEFPUSHBUTTON, "Yes is no BS_DEFPUSHBUTTON")
     check(buttons["No"]["style"] & W.BS_TYPEMASK != W.BS_DEFPUSHBUTTON, "No is a BS_DEFPUSHBUTTON")
-    ctx.wait_focus(drv, "box:Yes", "focus when the box opens")
+    wait_focus(drv, "box:Yes", "focus when the box opens")
     # Sized to its text: the message shows whole inside the box.
     text = [c for c in b["children"] if c["class"].lower() == "static" and c["text"]]
     check(text, "the box has no static text")
@@ -106,7 +106,7 @@ def question_box_dialog_manager(ctx):
     ctx.shot(drv, "question-box")
 
     drv.key("Tab")
-    ctx.wait_focus(drv, "box:No", "focus after Tab in the box")
+    wait_focus(drv, "box:No", "focus after Tab in the box")
     drv.key("space")
     drv.wait_box_closed(b, "the box to close after Space on No")
     check_box(drv, THREADS_FROM_MELT)  # Space on No answered No
@@ -154,7 +154,7 @@ def clicks_on_the_disabled_main_window(ctx):
             ("the box's bottom edge", at(o.x + o.w // 2, o.y + o.h - 1), False)]:
         drv.click_in("main", fx, fy, double)
         check_eq(drv.open_box(), BURNS_QUICKLY, "the box after a click on the main window at " + what)
-    ctx.wait_focus(drv, "box:Yes", "focus after the clicks on the main window")
+    wait_focus(drv, "box:Yes", "focus after the clicks on the main window")
     drv.answer("alt+n")
     check_box(drv, THREADS_FROM_MELT)
     drv.answer("alt+n")
