@@ -13,6 +13,11 @@ void TButton::SetCaption(std::string value) {
   if (HandleAllocated()) DoSetCaption();
 }
 
+void TButton::ApplyStoredState() {
+  TControl::ApplyStoredState();
+  DoSetCaption();
+}
+
 void TButton::Click() {
   if (OnClick) OnClick(this);
 }

@@ -23,6 +23,7 @@ class TButton : public TControl {
 
  protected:
   void DoCreateHandle() override;
+  void ApplyStoredState() override;
 
  private:
   void DoSetCaption();

@@ -105,8 +105,13 @@ void TControl::HandleNeeded() {
   }
   if (FParent == nullptr) ChangeScale(ScreenPixelsPerInch(), false);
   DoCreateHandle();
-  if (!FAccessibleName.empty()) DoSetAccessibleName();
+  ApplyStoredState();
   for (TControl* child : FControls) child->HandleNeeded();
+}
+
+void TControl::ApplyStoredState() {
+  DoSetBounds();
+  if (!FAccessibleName.empty()) DoSetAccessibleName();
 }
 
 void TControl::ChangeScale(int ppi, bool windowPlaced) {

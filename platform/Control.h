@@ -97,8 +97,13 @@ class TControl : public TComponent {
 
  protected:
   // Backend: creates FNative inside the parent's native window (which exists)
-  // and applies every stored property.
+  // with what the native window must be given when it is made; the stored
+  // values follow in ApplyStoredState.
   virtual void DoCreateHandle() = 0;
+  // Right after DoCreateHandle: gives the new native window every value the
+  // common part keeps (bounds, accessible name, and each class's own after
+  // its base's), so that no backend has to remember one.
+  virtual void ApplyStoredState();
   // Backend, shared by all controls.
   void DoSetBounds();
   void DoSetFocus();

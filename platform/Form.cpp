@@ -17,6 +17,11 @@ void TForm::SetCaption(std::string value) {
   if (HandleAllocated()) DoSetCaption();
 }
 
+void TForm::ApplyStoredState() {
+  TControl::ApplyStoredState();
+  DoSetCaption();
+}
+
 void TForm::Show() {
   HandleNeeded();
   if (FVisible) return;

@@ -62,6 +62,7 @@ class TForm : public TControl {
 
  protected:
   void DoCreateHandle() override;
+  void ApplyStoredState() override;
 
  private:
   void DoSetCaption();

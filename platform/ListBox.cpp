@@ -39,6 +39,11 @@ TListBox::~TListBox() {
   delete Items;
 }
 
+void TListBox::ApplyStoredState() {
+  TControl::ApplyStoredState();
+  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
+}
+
 void TListBox::SetItemHeight(int value) {
   if (value < 0) throw std::invalid_argument("an item height must not be negative");
   if (HandleAllocated()) throw std::logic_error("the item height is fixed once the list exists");

@@ -23,6 +23,7 @@ class TListBox : public TControl {
 
  protected:
   void DoCreateHandle() override;
+  void ApplyStoredState() override;
   void DoChangeScale() override;
 
  private:

@@ -18,13 +18,11 @@ void TButton::DoCreateHandle() {
   // it has the focus it answers Enter and Space itself, as a button does.)
   gtk_widget_set_can_default(button, FALSE);
   gtk::NameWidgets(*this, {button});
-  DoSetCaption();
   g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), this);
   // A held Return or Space clicks once: the repeats would click again as
   // soon as the dialogue the click ran is over.
   g_signal_connect(button, "key-press-event", G_CALLBACK(gtk::StopRepeatedKey), nullptr);
   gtk::AddToParent(*this, button);
-  DoSetBounds();
   gtk_widget_show(button);
 }
 

@@ -92,8 +92,6 @@ void TForm::DoCreateHandle() {
                           static_cast<GConnectFlags>(0));
   g_signal_connect_object(gtk_settings_get_for_screen(screen), "notify::gtk-font-name", G_CALLBACK(OnFontChanged),
                           window, static_cast<GConnectFlags>(0));
-  DoSetBounds();
-  DoSetCaption();
 }
 
 void TForm::DoSetCaption() { gtk_window_set_title(GTK_WINDOW(FNative->Widget), FCaption.c_str()); }

@@ -96,9 +96,7 @@ void TListBox::DoCreateHandle() {
 
   FNative = new TNativeControl{scroller, view, store};
   gtk::NameWidgets(*this, {scroller, view});
-  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
   gtk::AddToParent(*this, scroller);
-  DoSetBounds();
   gtk_widget_show_all(scroller);
 }
 

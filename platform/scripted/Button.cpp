@@ -11,8 +11,6 @@ void Press(TButton& button) {
 void TButton::DoCreateHandle() {
   FNative = new TNativeControl();
   FNative->Visible = true;
-  DoSetBounds();
-  DoSetCaption();
 }
 
 void TButton::DoSetCaption() { FNative->Text = FCaption; }

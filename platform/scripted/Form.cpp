@@ -5,8 +5,6 @@
 void TForm::DoCreateHandle() {
   ChangeFontScale(scripted::State().InterfaceFont);
   FNative = new TNativeControl();
-  DoSetBounds();
-  DoSetCaption();
 }
 
 void TForm::DoSetCaption() { FNative->Text = FCaption; }

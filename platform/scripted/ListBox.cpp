@@ -5,9 +5,7 @@
 void TListBox::DoCreateHandle() {
   FNative = new TNativeControl();
   FNative->Visible = true;
-  DoSetBounds();
   FNative->ItemHeight = ScaleToScreen(FItemHeight);
-  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
 }
 
 void TListBox::DoAddItem(int Index) { FNative->Lines.insert(FNative->Lines.begin() + Index, (*Items)[Index]); }

@@ -39,10 +39,8 @@ void OnClicked(void* data) { static_cast<TButton*>(data)->Click(); }
 void TButton::DoCreateHandle() {
   const int element = web_button_create();
   FNative = new TNativeControl{element, element};
-  DoSetCaption();
   web::Listen(element, "click", OnClicked, this);
   web::AddToParent(*this, element);
-  DoSetBounds();
 }
 
 void TButton::DoSetCaption() {

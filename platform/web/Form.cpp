@@ -100,8 +100,6 @@ void TForm::DoCreateHandle() {
   web_form_create(&FNative->Element, &FNative->Inner);
   const std::span<const std::uint8_t> png = FindResourceData("MAINICON_PNG");
   if (!png.empty()) web_form_icon(png.data(), static_cast<int>(png.size()));
-  DoSetBounds();
-  DoSetCaption();
 }
 
 void TForm::DoSetCaption() { web_form_caption(FNative->Element, FCaption.c_str()); }

@@ -31,9 +31,7 @@ EM_JS(void, web_list_insert, (int element, int index, const char* text), {
 void TListBox::DoCreateHandle() {
   const int element = web_list_create(FItemHeight);
   FNative = new TNativeControl{element, element};
-  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
   web::AddToParent(*this, element);
-  DoSetBounds();
 }
 
 void TListBox::DoAddItem(int Index) { web_list_insert(FNative->Element, Index, (*Items)[Index].c_str()); }

@@ -52,8 +52,8 @@ using TCallback = void (*)(void* data);
 // loop, which runs it once the code now running has returned to the loop.
 void Listen(int element, const char* type, TCallback callback, void* data);
 
-// Puts a new child control's element into its parent form's client area at
-// the control's stored place and size, and names it after the component.
+// Puts a new child control's element into its parent form's client area and
+// names it after the component; DoSetBounds places and sizes it.
 void AddToParent(TControl& control, int element);
 
 // A caption with '&' marks as the page shows it: the text before the access

@@ -8,7 +8,7 @@ void TButton::DoCreateHandle() {
   // A plain push button, never BS_DEFPUSHBUTTON: Enter elsewhere in the
   // window must not press it.
   auto native = std::make_unique<TNativeControl>();
-  native->Handle = win32::CreateChild(this, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, FCaption);
+  native->Handle = win32::CreateChild(this, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0);
   native->Command = [this](WORD code) {
     if (code == BN_CLICKED) Click();
   };

@@ -91,16 +91,13 @@ HFONT MessageFont(UINT dpi) {
   return font;
 }
 
-HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle, std::string_view text) {
+HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle) {
   // Ids start well above IDOK and IDCANCEL, which the dialog manager sends
   // for Enter and Escape: no control of ours may answer to those.
   static WORD nextId = 100;
   const HWND parent = control->Parent()->Native()->Handle;
-  const HWND window =
-      CreateWindowExW(exStyle, className, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                      control->ScaleToScreen(control->Left()), control->ScaleToScreen(control->Top()),
-                      control->ScaleToScreen(control->Width()), control->ScaleToScreen(control->Height()), parent,
-                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId++)), Instance(), nullptr);
+  const HWND window = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId++)), Instance(), nullptr);
   if (window == nullptr)
     throw std::runtime_error("cannot create a control window (error " + std::to_string(GetLastError()) + ")");
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));

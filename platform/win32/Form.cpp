@@ -120,10 +120,11 @@ void TForm::DoCreateHandle() {
   RegisterFormClass();
   const SIZE frame = win32::FrameSize(ScaleToScreen(Width()), ScaleToScreen(Height()), win32::kFormStyle,
                                       win32::kFormExStyle, PixelsPerInch());
+  // Made where it is to be: the monitor it opens on gives it its resolution.
   auto native = std::make_unique<TNativeControl>();
-  native->Handle = CreateWindowExW(win32::kFormExStyle, kFormClass, win32::Widen(FCaption).c_str(), win32::kFormStyle,
-                                   ScaleToScreen(Left()), ScaleToScreen(Top()), frame.cx, frame.cy, nullptr, nullptr,
-                                   win32::Instance(), nullptr);
+  native->Handle =
+      CreateWindowExW(win32::kFormExStyle, kFormClass, L"", win32::kFormStyle, ScaleToScreen(Left()),
+                      ScaleToScreen(Top()), frame.cx, frame.cy, nullptr, nullptr, win32::Instance(), nullptr);
   if (native->Handle == nullptr)
     throw std::runtime_error("cannot create a window (error " + std::to_string(GetLastError()) + ")");
   SetWindowLongPtrW(native->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TControl*>(this)));

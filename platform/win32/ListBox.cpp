@@ -11,12 +11,11 @@ void TListBox::DoCreateHandle() {
   // without LBS_NOINTEGRALHEIGHT the list would shrink to whole lines.
   auto native = std::make_unique<TNativeControl>();
   native->Handle =
-      win32::CreateChild(this, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, {});
+      win32::CreateChild(this, L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE);
   // WM_SETFONT has set the default height for the font; only a stored
   // height of its own replaces it.
   if (FItemHeight > 0) SendMessageW(native->Handle, LB_SETITEMHEIGHT, 0, ScaleToScreen(FItemHeight));
   FNative = native.release();
-  for (int i = 0; i < Items->Count(); ++i) DoAddItem(i);
 }
 
 void TListBox::DoChangeScale() {

@@ -88,9 +88,10 @@ SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UI
 HFONT MessageFont(UINT dpi);
 
 // Creates the native window of a control inside its parent's, with the
-// control's bounds and the message font at its resolution and a control id
-// of its own; the window's user data points back at the control.
-HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle, std::string_view text);
+// message font at the control's resolution and a control id of its own;
+// the window's user data points back at the control. Its bounds and text
+// come after, as the common part replays them.
+HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle);
 
 // The control whose native window this is, or null for a foreign window.
 TControl* ControlOf(HWND window);
