@@ -13,8 +13,7 @@ namespace {
 // program still starts on older systems.
 template <class F>
 F User32(const char* name) {
-  const FARPROC proc = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
+  return win32::SystemFunction<F>(L"user32.dll", name);
 }
 
 struct TDpiCalls {

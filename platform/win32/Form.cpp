@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <type_traits>
 
 namespace {
 
@@ -149,37 +148,28 @@ void TForm::DoShow() {
 
 void TForm::DoHide() { ShowWindow(FNative->Handle, SW_HIDE); }
 
-// UI Automation's notification (Windows 10 1709 and later), which Narrator,
-// NVDA and JAWS speak without the focus moving: a list box tells a screen
-// reader nothing of a line appended while the focus is elsewhere. The calls,
-// and the string allocator they take their texts from, are looked up on the
-// first announcement, so that no DLL loads for them at start-up; a system
-// without them (older Windows, Wine) announces nothing.
-void TForm::DoAnnounce(const std::string& text) {
+// UI Automation's notification, which Narrator, NVDA and JAWS speak without
+// the focus moving: a list box tells a screen reader nothing of a line
+// appended while the focus is elsewhere. The calls, and the string allocator
+// they take their texts from, are looked up on the first announcement, so
+// that no DLL loads for them at start-up; a system without them (older
+// Windows, Wine) announces nothing.
+void win32::Announce(HWND window, std::string_view text) {
   struct TCalls {
-    HRESULT(WINAPI* HostProvider)(HWND, IUnknown**) = nullptr;
-    HRESULT(WINAPI* Raise)(IUnknown*, int kind, int processing, wchar_t* text, wchar_t* activity) = nullptr;
-    wchar_t*(WINAPI* AllocString)(const wchar_t*) = nullptr;
-    void(WINAPI* FreeString)(wchar_t*) = nullptr;
+    HRESULT(WINAPI* HostProvider)(HWND, IUnknown**);
+    HRESULT(WINAPI* Raise)(IUnknown*, int kind, int processing, wchar_t* text, wchar_t* activity);
+    wchar_t*(WINAPI* AllocString)(const wchar_t*);
+    void(WINAPI* FreeString)(wchar_t*);
   };
-  static const TCalls calls = [] {
-    TCalls c;
-    const auto find = [](HMODULE dll, const char* name, auto& call) {
-      const FARPROC proc = dll != nullptr ? GetProcAddress(dll, name) : nullptr;
-      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(reinterpret_cast<void (*)()>(proc));
-    };
-    const HMODULE uia = LoadLibraryW(L"UIAutomationCore.dll");
-    const HMODULE oleaut = LoadLibraryW(L"OleAut32.dll");
-    find(uia, "UiaHostProviderFromHwnd", c.HostProvider);
-    find(uia, "UiaRaiseNotificationEvent", c.Raise);
-    find(oleaut, "SysAllocString", c.AllocString);
-    find(oleaut, "SysFreeString", c.FreeString);
-    return c;
-  }();
+  static const TCalls calls{
+      SystemFunction<decltype(TCalls::HostProvider)>(L"UIAutomationCore.dll", "UiaHostProviderFromHwnd"),
+      SystemFunction<decltype(TCalls::Raise)>(L"UIAutomationCore.dll", "UiaRaiseNotificationEvent"),
+      SystemFunction<decltype(TCalls::AllocString)>(L"OleAut32.dll", "SysAllocString"),
+      SystemFunction<decltype(TCalls::FreeString)>(L"OleAut32.dll", "SysFreeString")};
   if (!calls.HostProvider || !calls.Raise || !calls.AllocString || !calls.FreeString) return;
   IUnknown* provider = nullptr;
-  if (FAILED(calls.HostProvider(FNative->Handle, &provider)) || provider == nullptr) return;
-  wchar_t* line = calls.AllocString(win32::Widen(text).c_str());
+  if (FAILED(calls.HostProvider(window, &provider)) || provider == nullptr) return;
+  wchar_t* line = calls.AllocString(Widen(text).c_str());
   wchar_t* activity = calls.AllocString(L"fibreid.line");
   // NotificationKind_ItemAdded, NotificationProcessing_ImportantAll: one line
   // per identification the user asked for, each said in full.
@@ -188,3 +178,5 @@ void TForm::DoAnnounce(const std::string& text) {
   calls.FreeString(line);
   provider->Release();
 }
+
+void TForm::DoAnnounce(const std::string& text) { win32::Announce(FNative->Handle, text); }

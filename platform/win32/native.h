@@ -1,5 +1,6 @@
 // The Win32 backend. It defines the common classes' Do… members:
-//   Application.cpp  common controls, the message loop, standard error
+//   Application.cpp  common controls, the message loop, standard error,
+//                    the system's DLLs and their functions
 //   Control.cpp      child windows, bounds, focus and destruction
 //   Form.cpp         our own window class; passes notifications on;
 //                    announcements through UI Automation
@@ -18,6 +19,9 @@
 //    TCaption::ChosenBy, so that Alt + the key where Y is answers Yes under
 //    a Cyrillic layout too. Elsewhere the dialog manager matches them.
 //  - Announcements as UI Automation notifications.
+//  - System DLLs from the system folder only, never from the program's own
+//    (SystemFunction); what the system loads for the program too, from
+//    Windows 8, or 7 with update KB2533623, on.
 // Missing features:
 //  - DoSetAccessibleName does nothing: the controls keep the system's names
 //    (a list box has none, as no label stands before it). Another name would
@@ -64,6 +68,40 @@ inline std::wstring Widen(std::string_view text) {
 }
 
 inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// Windows looks for a DLL named without a path in the program's own folder
+// first, and the portable copy is unpacked wherever its user likes, beside
+// whatever else lies there: every DLL the program loads after start-up is
+// one of the system's, and comes from the system folder only.
+//
+// From here on, a DLL that the system itself loads for the program (the
+// theme's, those of the DLLs below) comes from the system folder too, where
+// the system can be told so (Windows 8, or 7 with update KB2533623). Called
+// before anything else is done.
+void LoadDllsFromTheSystemFolderOnly();
+// One of the system's DLLs, loaded from the system folder, or null where
+// this system lacks it. ByFullPath is the way for systems that cannot be
+// told where to look: the DLL by its full path in the system folder, and
+// what it loads in turn looked for from there instead of the program's
+// folder.
+HMODULE LoadSystemDll(const wchar_t* dll);
+HMODULE LoadSystemDllByFullPath(const wchar_t* dll);
+// A function of one of the system's DLLs, or null where this system lacks
+// it: what newer systems added is looked up at run time, so that the
+// program still starts on older ones.
+FARPROC SystemFunction(const wchar_t* dll, const char* name);
+template <class F>
+F SystemFunction(const wchar_t* dll, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(SystemFunction(dll, name)));
+}
+// What SystemFunction gives for that function from now on, in place of the
+// system's: the tests see through it what the program would send to a call
+// that the system they run on lacks.
+void ReplaceSystemFunction(const wchar_t* dll, const char* name, FARPROC standIn);
+
+// Says a text through UI Automation's notification, where the system has
+// it (Windows 10 1709 and later), as raised by the window.
+void Announce(HWND window, std::string_view text);
 
 // Writes the bytes to standard error when the process has one: a GUI
 // program started from a console or with its output redirected.

@@ -70,8 +70,9 @@ class Context:
     def new_dir(self, name):
         return self.desktop.new_dir(name)
 
-    def start(self, args=(), home=None, cwd=None, screen_reader=False):
-        drv = self._make(self.program, self.desktop)
+    def start(self, args=(), home=None, cwd=None, screen_reader=False, program=None):
+        """Starts the program under test, or a copy of it at `program`."""
+        drv = self._make(program or self.program, self.desktop)
         if self.trace:
             _trace(drv)
         self.drivers.append(drv)

@@ -445,6 +445,14 @@ class WineDriver(Driver):
         self._settle()
         return got["suggested"], got["message_font_height"]
 
+    def modules(self):
+        """The files of the DLLs loaded in the program's process, as the
+        system's loader names them."""
+        got = self.wine.ask("modules")
+        if "error" in got:
+            raise AssertionError("wine: %s" % got["error"])
+        return got["modules"]
+
     # Input, through X.
 
     def _settle(self):

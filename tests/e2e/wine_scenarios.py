@@ -7,9 +7,12 @@ adds them to the shared ones for the wine driver, in the group "win32":
 """
 
 import os
+import re
+import shutil
+import subprocess
 
 import wine_driver as W
-from scenarios import (BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN, LIST_RECT,
+from scenarios import (BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN, LIST_RECT, PATHS,
                        SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq,
                        check_layout, run_once, scenario, wait_focus)
 
@@ -258,3 +261,85 @@ def nothing_left_in_the_prefix(ctx):
     check_eq(ctx.leftovers(home), [], "files left in HOME")
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
+
+
+# What a planted DLL leaves when it runs: a file named after itself, beside
+# it. Built with the toolchain's C compiler for this test, so that it needs
+# nothing but kernel32 (which the loader never takes from a program's
+# folder) and runs nothing but this.
+PLANTED_DLL_SOURCE = r"""
+#include <windows.h>
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
+  (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) {
+    wchar_t path[MAX_PATH + 8];
+    DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      lstrcpyW(path + n, L".ran");
+      HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+      if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+  }
+  return TRUE;
+}
+"""
+
+# Names a DLL planted beside the program might have: those the program looks
+# up for its announcements, what those two and the window's controls, its
+# theme and its message boxes load in turn, and the toolchain's run-time
+# DLLs, which the static program must not look for.
+PLANTED_DLLS = [
+    "UIAutomationCore.dll", "OleAut32.dll", "ole32.dll", "combase.dll", "rpcrt4.dll", "oleacc.dll",
+    "propsys.dll", "uxtheme.dll", "dwmapi.dll", "comctl32.dll", "imm32.dll", "msctf.dll", "usp10.dll",
+    "msimg32.dll", "version.dll", "winmm.dll", "shcore.dll", "shell32.dll", "shlwapi.dll", "sxs.dll",
+    "cryptbase.dll", "dbghelp.dll", "setupapi.dll", "textinputframework.dll", "coremessaging.dll",
+    "libgcc_s_dw2-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+]
+
+
+def _build_planted_dll(ctx):
+    cc = os.environ.get("FIBRE_MINGW_CC") or shutil.which("i686-w64-mingw32-gcc")
+    check(cc, "no mingw-w64 C compiler for the planted DLLs (set FIBRE_MINGW_CC)")
+    work = ctx.new_dir("planted-dll")
+    source, dll = os.path.join(work, "planted.c"), os.path.join(work, "planted.dll")
+    with open(source, "w") as f:
+        f.write(PLANTED_DLL_SOURCE)
+    r = subprocess.run([cc, "-shared", "-nostdlib", "-Wl,-e,_DllMain@12", "-o", dll, source, "-lkernel32"],
+                       capture_output=True, text=True, timeout=120)
+    check(r.returncode == 0, "the planted DLL does not build", r.stderr)
+    return dll
+
+
+@scenario("dlls")
+def system_dlls_only_from_the_system_folder(ctx):
+    """The portable copy unpacked into a folder that holds DLLs of the
+    system's names (a Downloads folder, a shared drive): started from there,
+    as Explorer starts it, through whole identifications with their
+    announcements and question boxes, it runs none of them."""
+    dll = _build_planted_dll(ctx)
+    folder = ctx.new_dir("unpacked")
+    program = os.path.join(folder, "fibreid.exe")
+    shutil.copy(ctx.program, program)
+    for name in PLANTED_DLLS:
+        shutil.copy(dll, os.path.join(folder, name))
+    drv = ctx.start(program=program, cwd=folder)
+    lines = []
+    for answers, questions, line in PATHS:
+        run_once(drv, answers, questions)
+        lines.append(line)
+    check_eq(drv.list_box().lines, lines, "lines after the five paths")
+    # What still loads: the common controls of version 6 that the manifest
+    # asks for, the theme, and the announcement's DLLs from the system
+    # folder. (When one of its own DLLs loads another, Wine takes its own
+    # built-in copy but names it by the file of that name it found beside
+    # the program: the list cannot tell what ran, the marks do.)
+    modules = [m.lower() for m in drv.modules()]
+    check([m for m in modules if re.search(r"\\winsxs\\x86_microsoft\.windows\.common-controls_"
+                                           r"[^\\]*_6\.0\.[^\\]*\\comctl32\.dll$", m)],
+          "no common controls of version 6 from the system's side-by-side store", modules)
+    check([m for m in modules if m.endswith("\\uxtheme.dll")], "no theme DLL loaded", modules)
+    for name in ("uiautomationcore.dll", "oleaut32.dll"):
+        check("c:\\windows\\system32\\" + name in modules, "%s not from the system folder" % name, modules)
+    ctx.close(drv, "the five paths")
+    ran = sorted(n[:-len(".ran")] for n in os.listdir(folder) if n.endswith(".ran"))
+    check_eq(ran, [], "planted DLLs that ran")

@@ -11,6 +11,8 @@
 //                          start themselves (the shell did, from a shortcut)
 //     exit                 whether the watched process runs, and its code
 //     kill                 ends the watched process, for cleaning up
+//     modules              the files of the DLLs loaded in the main window's
+//                          process, as the system's loader names them
 //     dpi N OLD            tells the main window, shown at OLD dots per inch,
 //                          that it is now on a monitor of N, as Windows does
 //                          when the window is moved onto one; answers with
@@ -20,6 +22,8 @@
 // "serve" process for a whole run instead of starting one per look.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -423,6 +427,25 @@ std::string KillWatched() {
   return j.Text();
 }
 
+std::string Modules(const std::wstring& title) {
+  HWND main = nullptr;
+  FindMain(title, &main);
+  if (!main) return "{\"error\":\"no main window\"}";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snapshot == INVALID_HANDLE_VALUE) return "{\"error\":\"cannot list the program's modules\"}";
+  Json j;
+  j.Begin().Key("modules").BeginArray();
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
+    j.Str(std::wstring(module.szExePath));
+  CloseHandle(snapshot);
+  j.EndArray().End();
+  return j.Text();
+}
+
 // WM_DPICHANGED carries a pointer to the suggested rectangle, which Wine
 // passes to another process as it is: the rectangle is written into the
 // program's own memory first. Windows suggests the window's rectangle with
@@ -489,6 +512,8 @@ int main(int argc, char** argv) {
         Print(ExitOfWatched());
       else if (std::strcmp(line, "kill") == 0)
         Print(KillWatched());
+      else if (std::strcmp(line, "modules") == 0)
+        Print(Modules(title));
       else if (std::strncmp(line, "dpi ", 4) == 0) {
         char* rest = nullptr;
         const auto dpi = static_cast<UINT>(std::strtoul(line + 4, &rest, 10));
