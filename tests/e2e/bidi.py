@@ -133,9 +133,10 @@ class _Socket:
 
 
 class Firefox:
-    def __init__(self, env, timeout=10.0):
+    def __init__(self, env, timeout=10.0, preferences=None):
         self.timeout = timeout
         self.env = env
+        self.preferences = dict(PREFERENCES, **(preferences or {}))
         self.profile = None
         self.proc = None
         self.ws = None
@@ -167,7 +168,7 @@ class Firefox:
         # service worker, a cache) is there when the page loads.
         self.profile = tempfile.mkdtemp(prefix="fibre-firefox-")
         with open(os.path.join(self.profile, "user.js"), "w") as f:
-            for k, v in PREFERENCES.items():
+            for k, v in self.preferences.items():
                 f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
         self._log = open(os.path.join(self.profile, "stderr.log"), "w+")
         argv = [FIREFOX, "--headless", "--remote-debugging-port=0", "--profile", self.profile, "--no-remote",

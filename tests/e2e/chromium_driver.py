@@ -6,19 +6,22 @@ is read from the browser's full accessibility tree, with geometry from its
 layout snapshot. Code runs in the page only where nothing else tells: a
 listener for the page's security policy's violations, any of which fails
 the scenario, as an error the page reports does; whether the page finds a
-built-in (open_without); and axe-core (axe).
+built-in (open_without); axe-core (axe); the reader's text spacing put on
+the page and what of its text is cut off (space_text, text_fits), and the
+box's targets (box_targets).
 
 Behind a modal box the accessibility tree hides the page, as it should;
 what the list shows is then read from the layout snapshot."""
 
 import base64
 import contextlib
+import json
 
 from browser import BrowserError, Site
 from devtools import Browser
 from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
-from page import (BOX_ROLES, MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, InPage, auto_repeat, combination, lacks,
-                  without)
+from page import (BOX_ROLES, BOX_TARGETS, MODIFIERS, TEXT_FITS, TEXT_SPACING, VIEWPORT, VIOLATIONS as LISTENER, InPage,
+                  auto_repeat, combination, lacks, without)
 
 # Where else on the server the site is, as in a folder of an existing site.
 SUB_PATH = "school/fibreid/"
@@ -32,13 +35,13 @@ VIOLATIONS = "(%s)(fibreViolation);" % LISTENER
 
 # A panel in a page: no window manager's frame, and no process of its own
 # that would end with an exit code; what a page alone has, its viewport set
-# as a phone's, and what Chromium's DevTools protocol shows of it as an app
+# as a phone's and its pointer a touch screen's, and what Chromium's DevTools protocol shows of it as an app
 # and of its styles. Its box takes its access keys alone too, as a Windows
 # box does; a key event names its key's place as well as what it types.
 # The scenarios of every browser's page, and its own.
 SCENARIOS = ["web_scenarios", "chromium_scenarios"]
-CAPABILITIES = frozenset({"requests", "viewport", "bare-access-keys", "key-places", "accessible-names",
-                          "without-builtins", "held-in-a-box"})
+CAPABILITIES = frozenset({"requests", "viewport", "touch", "sideways-list", "bare-access-keys", "key-places",
+                          "accessible-names", "without-builtins", "held-in-a-box"})
 
 
 class _Node:
@@ -603,12 +606,32 @@ class ChromiumDriver(InPage):
                 return n.dom
         return None
 
+    def _evaluate(self, function):
+        """What a function of no arguments run in the page returns."""
+        got = self.page.call("Runtime.evaluate", expression="(%s)()" % function, returnByValue=True)
+        if "exceptionDetails" in got:
+            raise AssertionError("a function failed in the page: %s" % got["exceptionDetails"].get("text"))
+        return got["result"].get("value")
+
     def box_targets(self):
-        """(name, border box) of each button of the open box, its caption
+        """(caption, border box) of each button of the open box, its caption
         bar's too."""
-        box = self._box_to_answer()
-        layout = self._layout()
-        return [(b.name, layout.boxes[b.dom][0]) for b in box.find("button")]
+        self._box_to_answer()
+        return [(name, Rect(*[round(v) for v in r])) for name, r in json.loads(self._evaluate(BOX_TARGETS))]
+
+    def space_text(self):
+        """Puts WCAG's text spacing on the page, as a reader's style sheet."""
+        self._evaluate(TEXT_SPACING)
+
+    def text_fits(self):
+        """What of the panel's and the open box's text cannot be read whole
+        (TEXT_FITS in page.py); empty when all can."""
+        return json.loads(self._evaluate(TEXT_FITS))
+
+    def emulate_coarse_pointer(self):
+        """A touch screen's pointer from now on, as the page's media queries
+        see it (pointer: coarse)."""
+        self.page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
 
     def axe(self, engine):
         """What axe-core (the engine's script, put into the page) finds

@@ -14,7 +14,7 @@ import re
 import shutil
 
 from scenarios import (BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL,
-                       answer_run, check, check_box, check_eq, run_once, scenario, start_run)
+                       answer_run, check, check_box, check_eq, run_once, scenario, start_run, wait_focus)
 
 
 # The page as an app.
@@ -149,10 +149,10 @@ def _painted(drv):
     return nodes, by_node
 
 
-def _check_colours(drv, what):
+def _check_colours(drv, what, least=5):
     """Text at 4.5:1 at least against what it is drawn on, and every border
-    of the panel, the list, the box and their buttons, and the focus ring,
-    at 3:1."""
+    of the panel, the list, the box and their buttons (`least` of them at
+    least), and the focus ring, at 3:1."""
     nodes, by_node = _painted(drv)
     low = []
     for n in nodes:
@@ -164,7 +164,7 @@ def _check_colours(drv, what):
             low.append("%r %.2f:1 (%s on %s)" % (n["text"], ratio, n["style"]["color"], n["back"]))
     check(not low, "text below 4.5:1 %s" % what, *low)
     framed = [n for n in nodes if n["name"] in ("select", "button", "dialog") or "form" in n["class"].split()]
-    check(len(framed) >= 5, "the panel, list, button and box are not all laid out " + what, len(framed))
+    check(len(framed) >= least, "the panel, list, button and box are not all laid out " + what, len(framed))
     faint = []
     for n in framed:
         if "close" in n["class"].split():
@@ -192,26 +192,41 @@ def _check_colours(drv, what):
 FILL = 10
 
 
+SCHEMES = (("light", False), ("dark", False), ("light", True), ("dark", True))
+
+
 @scenario("looks")
 def colours_follow_the_system(ctx):
-    """Light, dark and forced colours, each with the list filled and a box
-    open (its Yes button focused): text contrast, borders and the focus
-    ring; in the dark the page and panel are dark."""
+    """Light, dark and forced colours, each with the list filled, first
+    with the button focused by Tab and no box open, then with a box open
+    (its Yes button focused): text contrast, borders and the focus ring; in
+    the dark the page and panel are dark."""
     drv = ctx.start()
     for _ in range(FILL):
         run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-    start_run(drv)
-    check_box(drv, BURNS_QUICKLY)
-    for scheme, forced in (("light", False), ("dark", False), ("light", True), ("dark", True)):
-        what = "in the %s scheme%s" % (scheme, " with forced colours" if forced else "")
-        drv.emulate_media(scheme, forced)
-        nodes = _check_colours(drv, what)
-        page = next(n for n in nodes if n["name"] == "html")["back"]
-        panel = next(n for n in nodes if "form" in n["class"].split())["back"]
-        if scheme == "dark":
-            check(_luminance(page) < 0.05 and _luminance(panel) < 0.2, "the page is not dark " + what, page, panel)
-        ctx.shot(drv, "%s%s" % (scheme, "-forced" if forced else ""))
-    drv.emulate_media()
+    # The runs leave the focus on the button, where the mouse put it: the
+    # ring is for the keyboard's focus, Tab round to it.
+    wait_focus(drv, "button", "the focus after the runs")
+    drv.key("Tab")
+    wait_focus(drv, "list", "the focus after Tab from the button")
+    drv.key("Tab")
+    wait_focus(drv, "button", "the focus after Tab from the list")
+    for when, least in (("", 3), (" with a box open", 5)):
+        if when:
+            start_run(drv, "space")
+            check_box(drv, BURNS_QUICKLY)
+        for scheme, forced in SCHEMES:
+            what = "in the %s scheme%s%s" % (scheme, " with forced colours" if forced else "", when)
+            drv.emulate_media(scheme, forced)
+            nodes = _check_colours(drv, what, least)
+            check(any(n["focused"] for n in nodes), "nothing focused is drawn " + what)
+            page = next(n for n in nodes if n["name"] == "html")["back"]
+            panel = next(n for n in nodes if "form" in n["class"].split())["back"]
+            if scheme == "dark":
+                check(_luminance(page) < 0.05 and _luminance(panel) < 0.2, "the page is not dark " + what, page,
+                      panel)
+            ctx.shot(drv, "%s%s%s" % (scheme, "-forced" if forced else "", "-box" if when else ""))
+        drv.emulate_media()
     answer_run(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
 
 

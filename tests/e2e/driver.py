@@ -133,6 +133,9 @@ CAPABILITY_NAMES = {
     "requests": "what the page fetches and keeps as the browser sees it (requests, stored), its status region "
                 "(status_message), and the network taken away (go_offline)",
     "viewport": "a page whose viewport the driver sets, as a phone's screen (set_viewport, box_bounds)",
+    "touch": "a page under a touch screen's coarse pointer (emulate_coarse_pointer)",
+    "sideways-list": "a list box that scrolls sideways to a line wider than it, as the page asks: not WebKit's, "
+                     "which draws its lines itself and scrolls them only up and down",
     "without-builtins": "the page opened again without one of the browser's built-ins (open_without), as in a "
                         "browser that has not got it yet",
     "bare-access-keys": "a box's access keys answer without Alt too while one of its buttons has the focus, as "

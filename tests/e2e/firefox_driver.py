@@ -14,13 +14,30 @@ from browser import BrowserError
 from page import VIOLATIONS, VIEWPORT, lacks, without
 from webdriver import WebDriverPage
 
-# What the page fetches and keeps, and its viewport set as a phone's. Not
+# What the page fetches and keeps, its viewport set as a phone's and its
+# pointer a touch screen's, and a list that scrolls sideways. Not
 # the keys' places under another layout: a key action names the character
 # it types, and Firefox gives one outside a US keyboard no place (its code
 # is empty), where a keyboard's has one.
-CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "without-builtins", "held-in-a-box"}
-# The scenarios of a page in a browser, as the Chromium driver's.
-SCENARIOS = ["web_scenarios"]
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins",
+                                             "held-in-a-box"}
+
+
+# Firefox's zoom of the text alone (its View menu's "Zoom Text Only"): the
+# system's text scale, which Firefox applies to the page as a text zoom
+# when told to.
+def _text_zoom(percent):
+    return {"ui.textScaleFactor": percent, "browser.display.os-zoom-behavior": 2}
+
+
+# A touch screen's pointer, as the page's media queries see it: coarse, and
+# no hover (the bits of ui.primaryPointerCapabilities: 1 coarse, 2 fine,
+# 4 hover).
+COARSE_POINTER = {"ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
+
+# The scenarios of a page in a browser, as the Chromium driver's, and its
+# own.
+SCENARIOS = ["web_scenarios", "firefox_scenarios"]
 
 
 class FirefoxDriver(WebDriverPage):
@@ -33,9 +50,10 @@ class FirefoxDriver(WebDriverPage):
         self._errors = []
         self._console = []
         self._requests = []
+        self._preferences = {}
 
     def _launch(self, url):
-        self.browser = Firefox(self.desktop.program_env())
+        self.browser = Firefox(self.desktop.program_env(), preferences=self._preferences)
         self.browser.start()
         self.proc = self.browser.proc
         self.version = self.browser.version
@@ -67,6 +85,22 @@ class FirefoxDriver(WebDriverPage):
         self._wait_panel()
         if not self._run(lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
+
+    def _relaunch(self, preferences):
+        """The browser started again with these preferences too, the page
+        opened in it."""
+        self._quit()
+        self._preferences.update(preferences)
+        self._launch(self.site.url)
+        self._wait_panel()
+
+    def zoom_text(self, percent):
+        """The page opened again with its text alone zoomed to `percent`."""
+        self._relaunch(_text_zoom(percent))
+
+    def emulate_coarse_pointer(self):
+        """The page opened again under a touch screen's pointer."""
+        self._relaunch(COARSE_POINTER)
 
     def _quit(self):
         if self.browser:
@@ -164,7 +198,7 @@ class FirefoxDriver(WebDriverPage):
         self.browser.call("browsingContext.setViewport", context=self.context,
                           viewport={"width": width, "height": height}, devicePixelRatio=scale)
         self.wait_until("the page to take the width of %d" % width,
-                        lambda: self._run("() => document.documentElement.clientWidth") == width, 5)
+                        lambda: self._run("() => innerWidth") == width, 5)
 
     def _screenshot_png(self):
         return self.browser.call("browsingContext.captureScreenshot", context=self.context)["data"]

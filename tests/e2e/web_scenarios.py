@@ -93,3 +93,61 @@ def panel_fits_a_phone_screen(ctx):
         ctx.shot(drv, "phone-%d-question-box" % width)
         answer_run(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     check_eq(drv.list_box().lines, [WOOL] * len(PHONES), "lines after runs on phone screens")
+
+
+# Phone screens for a finger: the box is bigger there and must still fit,
+# upright and on its side.
+TOUCH_SCREENS = [(320, 568), (568, 320)]
+FINGER = 44
+
+
+@scenario("phone", needs=("viewport", "touch"))
+def box_targets_fit_a_finger(ctx):
+    """Under a touch screen's coarse pointer each of the box's targets, its
+    close button too, is 44 by 44 CSS pixels at least, and the box still
+    fits a small phone's screen either way up."""
+    drv = ctx.start()
+    drv.emulate_coarse_pointer()
+    # By keyboard, as a tablet's: what the sizes are for is a finger, not
+    # how a browser's protocol fakes one.
+    drv.key("Tab")
+    wait_focus(drv, "button", "the focus after Tab from the list")
+    for width, height in TOUCH_SCREENS:
+        drv.set_viewport(width, height, mobile=True, scale=2)
+        start_run(drv, "space")
+        check_box(drv, BURNS_QUICKLY)
+        targets = drv.box_targets()
+        check_eq(sorted(name for name, _ in targets), ["Close", "No", "Yes"], "the box's buttons")
+        small = ["%s %dx%d" % (name, r.w, r.h) for name, r in targets if r.w < FINGER or r.h < FINGER]
+        check(not small, "targets in the box smaller than %dx%d on a %dx%d touch screen" % (FINGER, FINGER, width,
+                                                                                           height), *small)
+        b = drv.box_bounds()
+        check(0 <= b.x and b.x + b.w <= width and 0 <= b.y and b.y + b.h <= height,
+              "the question box does not fit a %dx%d touch screen" % (width, height), b)
+        ctx.shot(drv, "touch-%dx%d" % (width, height))
+        answer_run(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+        wait_focus(drv, "button", "the focus after the run")
+
+
+# Text as a reader with low vision sets it: WCAG 1.4.12's spacing, and (in
+# firefox_scenarios.py) the text alone zoomed to 200 % (1.4.4).
+def check_text_fits(ctx, drv, what, shot):
+    """Every line of the five paths, the button's caption, and a box's
+    message and buttons can be read whole."""
+    for answers, questions, _ in PATHS:
+        run_once(drv, answers, questions)
+    check_eq(drv.text_fits(), [], "what is cut off " + what)
+    ctx.shot(drv, shot)
+    start_run(drv)
+    check_box(drv, BURNS_QUICKLY)
+    check_eq(drv.text_fits(), [], "what is cut off with a box open " + what)
+    ctx.shot(drv, shot + "-question-box")
+    drv.answer("close")
+
+
+@scenario("text", needs=("sideways-list",))
+def text_fits_with_wider_spacing(ctx):
+    drv = ctx.start()
+    drv.space_text()
+    check_text_fits(ctx, drv, "with WCAG text spacing", "spacing")
+
