@@ -3,9 +3,11 @@
 #include "platform/Private.h"
 #include "platform/win32/native.h"
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -79,15 +81,29 @@ SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UI
 }
 
 HFONT MessageFont(UINT dpi) {
-  // Fonts live as long as the program: a window may still use one.
-  static std::map<UINT, HFONT> fonts;
-  HFONT& font = fonts[dpi];
-  if (font == nullptr) {
-    if (const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics(dpi))
-      font = CreateFontIndirectW(&metrics->lfMessageFont);
-    if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }
-  return font;
+  const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics(dpi);
+  if (!metrics) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // Fonts live as long as the program: a window may still use one. One for
+  // each font the system has given, which the user may change meanwhile.
+  const LOGFONTW& wanted = metrics->lfMessageFont;
+  static std::map<std::tuple<LONG, LONG, BYTE, BYTE, std::wstring>, HFONT> fonts;
+  HFONT& font = fonts[{wanted.lfHeight, wanted.lfWeight, wanted.lfItalic, wanted.lfCharSet, wanted.lfFaceName}];
+  if (font == nullptr) font = CreateFontIndirectW(&wanted);
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+TFontScale InterfaceFont() {
+  // The message font, in pixels at 96 dots per inch, that window
+  // descriptions are laid out for here: Windows' own, Segoe UI 9 pt. A
+  // larger one (the user's choice; Windows' "Make text bigger" is reported
+  // to enlarge it too) scales the layout by its size over this one.
+  constexpr int kLayoutFontPixels = 12;
+  const std::optional<NONCLIENTMETRICSW> metrics = NonClientMetrics(kDescriptionPixelsPerInch);
+  // A positive height is the cell's rather than the characters', a little
+  // larger: near enough for this; none at all is the system's default.
+  const LONG height = metrics ? std::abs(metrics->lfMessageFont.lfHeight) : 0;
+  if (height == 0) return {kLayoutFontPixels, kLayoutFontPixels};
+  return {static_cast<int>(height), kLayoutFontPixels};
 }
 
 HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle) {

@@ -70,6 +70,12 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       form->ScreenResolutionChanged(HIWORD(wParam), true);
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      // Perhaps the system's fonts (SPI_SETNONCLIENTMETRICS): the controls'
+      // font and the layout follow the message font. Nothing changes when
+      // it is the same size as before.
+      if (wParam == SPI_SETNONCLIENTMETRICS) form->InterfaceFontChanged(win32::InterfaceFont());
+      break;
     case WM_CLOSE:
       RunEventHandler([form] { form->Close(); });  // refused while a question box is open
       return 0;
@@ -117,6 +123,7 @@ void RegisterFormClass() {
 
 void TForm::DoCreateHandle() {
   RegisterFormClass();
+  ChangeFontScale(win32::InterfaceFont());
   const SIZE frame = win32::FrameSize(ScaleToScreen(Width()), ScaleToScreen(Height()), win32::kFormStyle,
                                       win32::kFormExStyle, PixelsPerInch());
   // Made where it is to be: the monitor it opens on gives it its resolution.

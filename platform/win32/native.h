@@ -14,6 +14,10 @@
 // Implemented features:
 //  - Per-monitor resolution: each window has its monitor's and follows
 //    WM_DPICHANGED; before Windows 10 everything is at the system's.
+//  - The layout grows with a message font larger than 12 pixels at 96 dots
+//    per inch, read at start and again on WM_SETTINGCHANGE. Wine (8) tells
+//    a running program of a new font but goes on giving it the old one, so
+//    there only a program started afterwards follows it.
 //  - The question box is a dialog of our own, as Windows' own boxes look;
 //    in it a held key's repeats are dropped and access keys follow
 //    TCaption::ChosenBy, so that Alt + the key where Y is answers Yes under
@@ -44,6 +48,7 @@
 #include <string_view>
 
 class TControl;
+struct TFontScale;
 
 struct TNativeControl {
   // Null once the window is gone, whoever destroyed it.
@@ -124,6 +129,9 @@ SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UI
 // once for each. Windows gives a child window the old System font unless it
 // is told otherwise.
 HFONT MessageFont(UINT dpi);
+// The system's message font, which the controls are given, against the one
+// the layouts fit, in pixels at 96 dots per inch.
+TFontScale InterfaceFont();
 
 // Creates the native window of a control inside its parent's, with the
 // message font at the control's resolution and a control id of its own;

@@ -453,6 +453,17 @@ class WineDriver(Driver):
             raise AssertionError("wine: %s" % got["error"])
         return got["modules"]
 
+    def set_message_font(self, pixels):
+        """Makes the system's message font `pixels` high at 96 dots per inch,
+        kept in the prefix for the programs that start later and announced
+        to the running ones, as a user's choice of text size is; returns
+        the height it had."""
+        got = self.wine.ask("font %d" % pixels)
+        if "error" in got:
+            raise AssertionError("wine: %s" % got["error"])
+        self._settle()
+        return got["before"]
+
     # Input, through X.
 
     def _settle(self):

@@ -12,9 +12,11 @@ import shutil
 import subprocess
 
 import wine_driver as W
-from scenarios import (BURNS_QUICKLY, BUTTON_RECT, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN, LIST_RECT, PATHS,
-                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_box, check_eq,
-                       check_layout, run_once, scenario, wait_focus)
+import wait
+from driver import Rect, mul_div
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN,
+                       LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WINDOW_AT, WOOL, check, check_box,
+                       check_eq, check_layout, run_once, scenario, wait_focus)
 
 BS_PUSHBUTTON = 0x00
 DLGC_DEFPUSHBUTTON = 0x0010
@@ -189,6 +191,60 @@ def moved_to_a_monitor_of_another_resolution(ctx):
     check_eq(drv.main_window().outer, start, "window rectangle back at 96 dpi")
     check_eq(drv.list_raw()["itemheight"], font, "list line height back at 96 dpi")
     check_eq(drv.list_box().lines, [WOOL], "lines after the moves")
+
+
+# The message font that the window's layout is drawn for, in pixels at 96
+# dots per inch (Windows' own, Segoe UI 9 pt); Wine's is smaller.
+LAYOUT_FONT_PIXELS = 12
+
+
+def _scaled_for_font(drv, s, pixels, what):
+    """The window, the list and the button are the description's lengths
+    scaled by the resolution and, for a font larger than the layout's, the
+    one size over the other, rounded once."""
+    def px(v):
+        return mul_div(v, s.dpi * max(pixels, LAYOUT_FONT_PIXELS), 96 * LAYOUT_FONT_PIXELS)
+
+    def client_size():
+        c = drv.main_window().client
+        return c.w, c.h
+    wait.until_equal("client size at a %d px font%s" % (pixels, what), client_size,
+                     (px(CLIENT_SIZE[0]), px(CLIENT_SIZE[1])), timeout=5.0)
+    w = drv.main_window()
+    check_eq((w.outer.x, w.outer.y), (px(WINDOW_AT[0]), px(WINDOW_AT[1])),
+             "window position at a %d px font%s" % (pixels, what))
+    for name, got, r in [("list box", drv.list_box().rect, LIST_RECT), ("button", drv.button().rect, BUTTON_RECT)]:
+        check_eq(got, Rect(px(r.x), px(r.y), px(r.w), px(r.h)), "%s at a %d px font%s" % (name, pixels, what))
+
+
+@scenario("font")
+def window_follows_the_message_font(ctx):
+    """The system's message font made larger than the layout's, as a user's
+    choice of text size does: the window and its controls open at the
+    description scaled by the one size over the other, and a box still
+    opens and answers; a font smaller than the layout's (Wine's own, or
+    another) leaves them as the description has them. Wine tells running
+    programs of the change (WM_SETTINGCHANGE) but goes on giving them the
+    font they started with, so only a program that starts afterwards can
+    follow it here."""
+    s = ctx.screen
+    drv = ctx.start()
+    default = drv.set_message_font(18)
+    try:
+        check(default < LAYOUT_FONT_PIXELS, "Wine's own message font is no smaller than the layout's", default)
+        _scaled_for_font(drv, s, default, " (Wine's own) at start")
+        for pixels in (18, 10, 16):
+            ctx.close(drv, "a session")
+            drv.set_message_font(pixels)
+            drv = ctx.start()
+            _scaled_for_font(drv, s, pixels, " at start")
+            if pixels == 18:
+                run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+                check_eq(drv.list_box().lines, [ACETATE], "lines at a %d px font" % pixels)
+                ctx.shot(drv, "at-18px")
+        ctx.close(drv, "a session at a %d px font" % pixels)
+    finally:
+        drv.set_message_font(default)
 
 
 @win32

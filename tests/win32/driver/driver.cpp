@@ -17,6 +17,10 @@
 //                          that it is now on a monitor of N, as Windows does
 //                          when the window is moved onto one; answers with
 //                          the rectangle it suggested
+//     font N               makes the system's message font N pixels high
+//                          at 96 dots per inch, as a user's choice of text
+//                          size does, and tells every window so; answers
+//                          with the height it had before
 //
 // Wine starts a process in a few hundred milliseconds, so the tests keep one
 // "serve" process for a whole run instead of starting one per look.
@@ -477,6 +481,23 @@ std::string DpiChanged(const std::wstring& title, UINT dpi, UINT old) {
   return j.Text();
 }
 
+// Kept in the prefix's registry and announced to every top-level window
+// with WM_SETTINGCHANGE, as the system's settings do it.
+std::string SetMessageFont(LONG pixels) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (pixels <= 0 || !SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, 96))
+    return "{\"error\":\"usage: font PIXELS\"}";
+  const LONG before = ncm.lfMessageFont.lfHeight;
+  // What SPI_SETNONCLIENTMETRICS takes is at the system's resolution.
+  ncm.lfMessageFont.lfHeight = -MulDiv(static_cast<int>(pixels), static_cast<int>(GetDpiForSystem()), 96);
+  if (!SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof ncm, &ncm, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+    return "{\"error\":\"SPI_SETNONCLIENTMETRICS failed\"}";
+  Json j;
+  j.Begin().Key("before").Int(before < 0 ? -before : before).End();
+  return j.Text();
+}
+
 void Print(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -518,7 +539,9 @@ int main(int argc, char** argv) {
         char* rest = nullptr;
         const auto dpi = static_cast<UINT>(std::strtoul(line + 4, &rest, 10));
         Print(DpiChanged(title, dpi, static_cast<UINT>(std::strtoul(rest, nullptr, 10))));
-      } else
+      } else if (std::strncmp(line, "font ", 5) == 0)
+        Print(SetMessageFont(std::strtol(line + 5, nullptr, 10)));
+      else
         Print("{\"error\":\"unknown command\"}");
     }
     return 0;
