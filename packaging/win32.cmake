@@ -4,17 +4,7 @@
 # a plain build leaves alone (tools/package.sh and the release tests build
 # it). Without the tools it needs, the build of `package` fails naming their
 # Debian packages; the rest of the build does not need them.
-set(missing "")
-foreach(tool IN ITEMS makensis:nsis wixl:wixl zip:zip faketime:faketime msibuild:msitools)
-  string(REPLACE ":" ";" tool ${tool})
-  list(GET tool 0 name)
-  list(GET tool 1 debian)
-  string(TOUPPER ${name} var)
-  find_program(FIBRE_${var} ${name})
-  if(NOT FIBRE_${var})
-    list(APPEND missing "${name} (Debian package ${debian})")
-  endif()
-endforeach()
+fibre_find_tools(missing makensis:nsis wixl:wixl zip:zip faketime:faketime msibuild:msitools)
 
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/win32)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/win32)

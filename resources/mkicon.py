@@ -4,7 +4,8 @@ it as a Windows icon (.ico) with six 32-bit images with alpha: 256 x 256
 stored as PNG, and 128, 64, 48, 32 and 16 as bitmaps; plus one PNG of it for
 the Linux window icon. With --theme it writes the same six sizes as PNGs in
 an icon theme's layout instead, DIR/NxN/apps/NAME.png; with --web the icons
-a web app's manifest and page name, into DIR (WEB_ICONS).
+a web app's manifest and page name, into DIR (WEB_ICONS), which the web
+build then makes palette images (palette.py).
 
 usage: mkicon.py OUTPUT.ico OUTPUT.png [PNG_SIZE]
        mkicon.py --theme DIR NAME
@@ -165,30 +166,14 @@ def draw(size):
     return canvas.rgba()
 
 
-def _sub_filtered(rgba, stride):
-    """PNG rows with the Sub filter (each byte less the one a pixel to its
-    left), which the artwork's smooth shading compresses far better with."""
-    out = bytearray()
-    for y in range(len(rgba) // stride):
-        row = rgba[y * stride:(y + 1) * stride]
-        out.append(1)
-        out += row[:4]
-        out += bytes((row[i] - row[i - 4]) & 255 for i in range(4, stride))
-    return bytes(out)
-
-
-def png(size, rgba, filtered=False):
-    """An 8-bit RGBA PNG; its rows unfiltered unless asked (the web's icons
-    are, as they travel with every first visit of the site)."""
+def png(size, rgba):
+    """An 8-bit RGBA PNG, its rows unfiltered."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     stride = size * 4
-    if filtered:
-        raw = _sub_filtered(rgba, stride)
-    else:
-        raw = b"".join(b"\0" + rgba[y * stride:(y + 1) * stride] for y in range(size))
+    raw = b"".join(b"\0" + rgba[y * stride:(y + 1) * stride] for y in range(size))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
@@ -252,7 +237,7 @@ def web(folder):
     for name, size, share in WEB_ICONS:
         rgba = draw(size) if share is None else on_square(size, share, WEB_BACKGROUND)
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(png(size, rgba, filtered=True))
+            f.write(png(size, rgba))
 
 
 def main(argv):

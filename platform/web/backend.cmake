@@ -8,6 +8,14 @@ target_link_options(fibre_platform_web PUBLIC -fexceptions)
 
 set(FIBRE_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "the static site the web build writes")
 
+# The icons travel with every first visit: resources/palette.py makes them
+# palette images with these two.
+fibre_find_tools(missing pngquant:pngquant zopflipng:zopfli)
+if(missing)
+  list(JOIN missing ", " missing)
+  message(FATAL_ERROR "The web app's icons need ${missing}: install them (sh tools/setup.sh)")
+endif()
+
 function(fibre_backend_executable target)
   # Small rather than fast: the page downloads it. Nothing but a browser's
   # main thread runs it, with no file system, no eval and a small heap that
@@ -31,7 +39,8 @@ function(fibre_backend_executable target)
       CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   # Emscripten's own HTML output cannot be used (its minifier fails here):
   # the site is our page with the loader and the module written into it,
-  # beside the manifest, the icons (drawn as the others are) and the worker.
+  # beside the manifest, the icons (drawn as the others are, then made palette
+  # images) and the worker.
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/web)
   configure_file(${web}/index.html ${gen}/index.html @ONLY)
@@ -40,8 +49,10 @@ function(fibre_backend_executable target)
       OUTPUT ${gen}/icons.stamp
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${gen}/icons
       COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/resources/mkicon.py --web ${gen}/icons
+      COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/resources/palette.py ${FIBRE_PNGQUANT} ${FIBRE_ZOPFLIPNG}
+              ${gen}/icons
       COMMAND ${CMAKE_COMMAND} -E touch ${gen}/icons.stamp
-      DEPENDS ${PROJECT_SOURCE_DIR}/resources/mkicon.py
+      DEPENDS ${PROJECT_SOURCE_DIR}/resources/mkicon.py ${PROJECT_SOURCE_DIR}/resources/palette.py
       COMMENT "Drawing the web app's icons"
       VERBATIM)
   add_custom_target(${target}_web_icons DEPENDS ${gen}/icons.stamp)

@@ -2,9 +2,9 @@
 """The static site of the web build: exactly its files, each of which the
 worker keeps for offline use; a page that names only files of its own site
 and carries a strict security policy; a manifest that makes it an app from
-any folder of a server, with icons of the sizes it says (the maskable one
-with its artwork inside the safe zone); and all of it, gzip-compressed as a
-server sends it, within budget.
+any folder of a server, with icons of the sizes it says that are the
+program's artwork (the maskable one with its artwork inside the safe zone);
+and all of it, gzip-compressed as a server sends it, within budget.
 
 usage: site_test.py SITE_DIR"""
 
@@ -17,12 +17,15 @@ import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "..", "resources"))
+import mkicon  # noqa: E402
 import png  # noqa: E402
 
 FILES = ["apple-touch-icon.png", "fibreid.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
          "index.html", "sw.js"]
-BUDGET = 200 * 1024  # bytes, gzip-compressed, the whole site
+BUDGET = 100 * 1024  # bytes, gzip-compressed, the whole site (about 90 KB)
 SITE = None
 
 
@@ -50,13 +53,22 @@ def setUpModule():
         MANIFEST = json.load(f)
 
 
-def png_pixels(data):
-    """(width, height, RGBA rows) of an 8-bit RGBA PNG, any row filter."""
-    image = png.read(data)
-    assert image, "not a PNG file"
-    header, rows = image
-    assert header[2:4] == (8, 6), "not 8-bit RGBA: %r" % (header,)
-    return header[0], header[1], png.unfiltered(rows, 4)
+# The icons are palette images of the artwork mkicon.py draws: this close
+# to it, as the peak signal-to-noise ratio of its colours weighted by their
+# opacity, and its opacity. Each measures 52 dB or more; a palette of 64
+# colours gives 43 to 49.
+LEAST_PSNR = 48
+
+
+def psnr(rows, drawn):
+    """The image's peak signal-to-noise ratio, in dB, against the drawing."""
+    error = 0
+    image = b"".join(rows)
+    for k in range(0, len(image), 4):
+        a, b = image[k + 3], drawn[k + 3]
+        error += (a - b) ** 2 + sum((image[k + i] * a - drawn[k + i] * b) ** 2 // 65025 for i in range(3))
+    mse = error / len(image)
+    return 10 * math.log10(255 ** 2 / mse) if mse else math.inf
 
 
 class Files(unittest.TestCase):
@@ -122,13 +134,15 @@ class Icons(unittest.TestCase):
         got = {(i.get("src"), i.get("sizes"), i.get("purpose", "any")) for i in MANIFEST.get("icons", [])}
         self.assertEqual(sorted(got), sorted(self.WANT))
 
-    def test_each_is_of_its_size_and_opaque_where_a_mask_goes(self):
+    def test_each_is_the_artwork_of_its_size_and_opaque_where_a_mask_goes(self):
         sizes = {name: int(size.split("x")[0]) for name, size, _ in self.WANT}
         sizes["apple-touch-icon.png"] = 180
         for name, side in sorted(sizes.items()):
             with self.subTest(name):
                 with open(os.path.join(SITE, name), "rb") as f:
-                    w, h, rows = png_pixels(f.read())
+                    image = png.rgba(f.read())
+                self.assertIsNotNone(image, "%s is not a PNG file" % name)
+                w, h, rows = image
                 self.assertEqual((w, h), (side, side), "%s's size" % name)
                 px = lambda x, y: rows[y][4 * x:4 * x + 4]
                 if name in ("icon-maskable-512.png", "apple-touch-icon.png"):
@@ -142,6 +156,12 @@ class Icons(unittest.TestCase):
                     outside = [(x, y) for y in range(h) for x in range(w)
                                if math.hypot(x + 0.5 - w / 2, y + 0.5 - h / 2) > 0.4 * w and px(x, y) != back]
                     self.assertEqual(outside[:1], [], "the maskable icon's artwork out of the safe zone")
+                drawn = next(mkicon.draw(size) if share is None else
+                             mkicon.on_square(size, share, mkicon.WEB_BACKGROUND)
+                             for icon, size, share in mkicon.WEB_ICONS if icon == name)
+                quality = psnr(rows, drawn)
+                print("%-22s %7.1f dB against the artwork" % (name, quality))
+                self.assertGreaterEqual(quality, LEAST_PSNR, "%s against the artwork, in dB" % name)
 
 
 if __name__ == "__main__":
