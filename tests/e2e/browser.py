@@ -5,6 +5,7 @@ static file server would serve it."""
 
 import functools
 import http.server
+import socket
 import threading
 
 
@@ -20,14 +21,26 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         self.site = site
         super().__init__(*args, directory=site.folder, **kwargs)
 
+    def setup(self):
+        super().setup()
+        with self.site.lock:
+            self.site.connections.add(self.connection)
+
+    def finish(self):
+        super().finish()
+        with self.site.lock:
+            self.site.connections.discard(self.connection)
+
     def do_GET(self):
         self.site.served.append(self.path)
         super().do_GET()
 
     def translate_path(self, path):
+        self.directory = self.site.folder
         for under in self.site.under:
             if path.startswith("/" + under):
                 path = "/" + path[len(under) + 1:]
+                self.directory = self.site.folders.get(under, self.site.folder)
                 break
         return super().translate_path(path)
 
@@ -45,10 +58,15 @@ class Site:
     at its root, and also under each sub-path of `under` ("a/b/"). With
     cache_seconds it lets browsers keep what it sends for that long, as
     many hosts do. `folder` may be changed while it serves: a new release
-    deployed. `served` lists the paths asked for, in order."""
+    deployed; `folders` gives a sub-path a folder of its own, a release
+    deployed to that copy alone. `served` lists the paths asked for, in
+    order."""
 
     def __init__(self, folder, under=(), cache_seconds=None):
         self.folder = folder
+        self.folders = {}
+        self.connections = set()  # open now, each on a thread of its own
+        self.lock = threading.Lock()
         self.under = sorted(under, key=len, reverse=True)
         self.cache_seconds = cache_seconds
         self.served = []
@@ -59,8 +77,16 @@ class Site:
         self._thread.start()
 
     def close(self):
+        """Stops serving: no new connection, and none of those open goes on,
+        such as one the browser opened ahead for a request to come."""
         self.server.shutdown()
         self.server.server_close()
+        with self.lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def __enter__(self):
         return self

@@ -5,10 +5,11 @@ server would; input is the protocol's real mouse and key events, and state
 is read from the browser's full accessibility tree, with geometry from its
 layout snapshot. Code runs in the page only where nothing else tells: a
 listener for the page's security policy's violations, any of which fails
-the scenario, as an error the page reports does; whether the page finds a
-built-in (open_without); axe-core (axe); the reader's text spacing put on
-the page and what of its text is cut off (space_text, text_fits), and the
-box's targets (box_targets).
+the scenario, as an error the page reports does; what the page had painted
+when it registered its service worker (painted_at_registration); whether
+the page finds a built-in (open_without); axe-core (axe); the reader's text
+spacing put on the page and what of its text is cut off (space_text,
+text_fits), and the box's targets (box_targets).
 
 Behind a modal box the accessibility tree hides the page, as it should;
 what the list shows is then read from the layout snapshot."""
@@ -23,8 +24,9 @@ from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
 from page import (BOX_ROLES, BOX_TARGETS, MODIFIERS, TEXT_FITS, TEXT_SPACING, VIEWPORT, VIOLATIONS as LISTENER, InPage,
                   auto_repeat, combination, lacks, without)
 
-# Where else on the server the site is, as in a folder of an existing site.
-SUB_PATH = "school/fibreid/"
+# Where else on the server the site is, as in folders of an existing site:
+# two copies, as a school may keep the release in use and the next one.
+SUB_PATHS = ("school/fibreid/", "school/next/fibreid/")
 # How long the server lets the browser keep what it sends: a host that does
 # shows whether the site's own fetches go past the browser's HTTP cache.
 CACHE_SECONDS = 600
@@ -32,6 +34,17 @@ CACHE_SECONDS = 600
 # Tells the driver, through a binding, of each violation of the page's
 # security policy.
 VIOLATIONS = "(%s)(fibreViolation);" % LISTENER
+
+# Notes the page's paint timings (first-paint...) as they are when it
+# registers its service worker. A browser's own error page has no workers.
+REGISTERED = """(() => {
+  if (!globalThis.ServiceWorkerContainer) return;
+  const register = ServiceWorkerContainer.prototype.register;
+  ServiceWorkerContainer.prototype.register = function (...args) {
+    globalThis.fibrePaintedAtRegistration = performance.getEntriesByType("paint").map(e => e.name);
+    return register.apply(this, args);
+  };
+})();"""
 
 # A panel in a page: no window manager's frame, and no process of its own
 # that would end with an exit code; what a page alone has, its viewport set
@@ -113,6 +126,7 @@ class ChromiumDriver(InPage):
         self.page = None
         self.proc = None
         self.requests_made = []
+        self.documents = 0  # documents the tab has shown: each navigation it committed
         self.console = []  # what the page wrote to the console: the program's stdout and stderr
 
     # Start and stop.
@@ -122,7 +136,7 @@ class ChromiumDriver(InPage):
         # the page itself, and the program has no resolution to follow.
         if screen != Screen():
             raise AssertionError("web: a page has no desktop resolution of its own (asked for %s)" % screen)
-        self.site = Site(self.site_dir, under=[SUB_PATH], cache_seconds=CACHE_SECONDS)
+        self.site = Site(self.site_dir, under=SUB_PATHS, cache_seconds=CACHE_SECONDS)
         self.browser = Browser()
         self.browser.start()
         self.proc = self.browser.proc
@@ -148,6 +162,7 @@ class ChromiumDriver(InPage):
                 self.page.call(domain + ".enable")
             self.page.call("Runtime.addBinding", name="fibreViolation")
             self.page.call("Page.addScriptToEvaluateOnNewDocument", source=VIOLATIONS)
+            self.page.call("Page.addScriptToEvaluateOnNewDocument", source=REGISTERED)
             if before:
                 self.page.call("Page.addScriptToEvaluateOnNewDocument", source=before)
             # A headless page has no window to be the active one; this lets
@@ -187,7 +202,11 @@ class ChromiumDriver(InPage):
             if method == "Network.requestWillBeSent":
                 self.requests_made.append(params["request"]["url"])
             elif method == "Network.responseReceived" and params["type"] == "Document":
-                self.document_from_worker = params["response"].get("fromServiceWorker", False)
+                response = params["response"]
+                self.document_from_worker = (response.get("fromServiceWorker", False)
+                                             and response.get("serviceWorkerResponseSource") == "cache-storage")
+            elif method == "Page.frameNavigated" and not params["frame"].get("parentId"):
+                self.documents += 1
             elif method == "ServiceWorker.workerVersionUpdated":
                 for v in params["versions"]:
                     self.workers_seen[v["versionId"]] = v
@@ -483,9 +502,10 @@ class ChromiumDriver(InPage):
 
     # The page as an app.
 
-    def site_under(self):
-        """The address of the site's copy in a sub-folder of the server."""
-        return self.site.url + SUB_PATH
+    def site_under(self, copy=0):
+        """The address of a copy of the site in a sub-folder of the server:
+        the first, or the second (1)."""
+        return self.site.url + SUB_PATHS[copy]
 
     def open(self, url=None, new_user=False):
         """Opens the app again at url (by default where it is open) in a new
@@ -521,21 +541,39 @@ class ChromiumDriver(InPage):
         return self.page.call("Page.getNavigationHistory")["entries"][-1]["url"]
 
     def reload(self):
-        """Reloads the page, as its user does."""
+        """Reloads the page, as its user does, and waits for the panel in
+        the new document, not the one before it."""
+        self._events()
+        shown = self.documents
         self.page.call("Page.reload")
+
+        def reloaded():
+            self.page.call("Page.getFrameTree")  # a round trip, to read the events that came
+            self._events()
+            return self.documents > shown
+        self.wait_until("the page to reload", reloaded, 10)
         self._wait_panel()
 
     def served(self):
         """The paths the server was asked for since it started, in order."""
         return list(self.site.served)
 
+    def forget_http_cache(self):
+        """Empties the browser's HTTP cache, as when what the server let it
+        keep has long expired: only the site's worker has its files then."""
+        self.page.call("Network.clearBrowserCache")
+
     def stop_server(self):
         """Stops the file server: nothing more comes from the network."""
         self.site.close()
 
-    def deploy(self, folder):
-        """The server serves this folder from now on, as a new release."""
-        self.site.folder = folder
+    def deploy(self, folder, copy=None):
+        """The server serves this folder from now on, as a new release: at
+        every address, or only as that copy in a sub-folder (site_under)."""
+        if copy is None:
+            self.site.folder = folder
+        else:
+            self.site.folders[SUB_PATHS[copy]] = folder
 
     def installability_errors(self):
         """What Chromium finds keeps the page from being installed as an app."""
@@ -550,9 +588,17 @@ class ChromiumDriver(InPage):
         return [{"script": v["scriptURL"], "status": v["status"]}
                 for v in self.workers_seen.values() if v["status"] != "redundant"]
 
+    def painted_at_registration(self):
+        """The paint timings the page had when it registered its service
+        worker (first-paint, first-contentful-paint), None before it did."""
+        got = self.page.call("Runtime.evaluate", expression="globalThis.fibrePaintedAtRegistration",
+                             returnByValue=True)["result"]
+        return got.get("value")
+
     def page_from_worker(self):
-        """Whether the page shown came from the site's service worker: the
-        worker controls it."""
+        """Whether the page shown came from the site's service worker, out
+        of the files it keeps (its cache storage, not fetched on through the
+        browser's HTTP cache or the network): the worker controls it."""
         self._events()
         return self.document_from_worker
 

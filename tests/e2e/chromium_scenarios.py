@@ -13,15 +13,19 @@ import os
 import re
 import shutil
 
-from scenarios import (BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL,
-                       answer_run, check, check_box, check_eq, run_once, scenario, start_run, wait_focus)
+from scenarios import (ACETATE, BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING,
+                       THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once, scenario, start_run,
+                       wait_focus)
 
 
 # The page as an app.
 
-def _wait_worker(drv, status="activated"):
-    return drv.wait_until("the site's worker to be %s" % status,
-                          lambda: [w for w in drv.workers() if w["status"] == status], 10)
+def _wait_worker(drv, status="activated", site=None):
+    """Waits for a worker of that status: any, or the one of the copy of
+    the site at that address."""
+    return drv.wait_until("the worker of %s to be %s" % (site or "the site", status),
+                          lambda: [w for w in drv.workers() if w["status"] == status
+                                   and (site is None or w["script"] == site + "sw.js")], 10)
 
 
 def _works_offline(ctx, drv, where):
@@ -53,6 +57,17 @@ def app_installs_and_opens_with_no_network(ctx):
     _works_offline(ctx, drv, "from a sub-path")
 
 
+@scenario("app")
+def worker_waits_for_the_first_frame(ctx):
+    """The page registers its service worker only once it has painted its
+    first frame, so that the worker's fetching never competes with it."""
+    drv = ctx.start()
+    _wait_worker(drv)
+    painted = drv.painted_at_registration()
+    check(painted and "first-contentful-paint" in painted,
+          "the page registered its worker before its first frame was painted", painted)
+
+
 def _next_release(ctx):
     """The site as its next release: a changed page, and so a worker of a
     new identity."""
@@ -73,6 +88,35 @@ def _next_release(ctx):
 
 
 NEXT_RELEASE = "<!-- the next release -->"
+
+
+@scenario("app")
+def two_copies_in_one_browser_keep_their_own_releases(ctx):
+    """A school serves two copies of the site from two folders of one
+    server, and a pupil has opened both in the same browser. When one takes
+    a new release, the other keeps its own files: with the server stopped it
+    still opens and runs."""
+    drv = ctx.start()
+    first, second = drv.site_under(0), drv.site_under(1)
+    for site in (first, second):
+        drv.open(site)
+        _wait_worker(drv, site=site)
+    folder, _ = _next_release(ctx)
+    drv.deploy(folder, copy=0)
+    drv.open(first)
+    _wait_worker(drv, "installed", site=first)
+    drv.open(first)
+    check(NEXT_RELEASE in drv.source(), "the first copy does not show its next release")
+    drv.open(second)
+    check(NEXT_RELEASE not in drv.source(), "the second copy shows the first one's next release")
+    check(drv.page_from_worker(), "the second copy's page does not come from its worker")
+    # A week later, say: the browser's HTTP cache holds nothing of the site.
+    drv.forget_http_cache()
+    drv.stop_server()
+    drv.reload()
+    ctx.shot(drv, "offline-second-copy")
+    run_once(drv, ["yes", "yes"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    check_eq(drv.list_box().lines, [ACETATE], "lines in the second copy with the server stopped")
 
 
 @scenario("app")
