@@ -17,7 +17,7 @@ EM_JS(int, web_button_create, (), {
   button.type = "button";
   button.className = "button";
   button.addEventListener("keydown", e => {
-    if (e.repeat) e.preventDefault();
+    if (f.repeated(e)) e.preventDefault();
   });
   return f.elements.push(button) - 1;
 });

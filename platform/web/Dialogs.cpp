@@ -27,8 +27,9 @@ TIcon IconOf(TBoxIcon icon) {
 
 // A modal <dialog>: the page behind it takes no input. It resolves with the
 // index of the button chosen, or -1 when it was dismissed (Escape, its
-// close button, or the browser closing it). The box ignores repeated key
-// events, so that a held key answers one box and not the next one as well.
+// close button, or the browser closing it). The box ignores a held key's
+// repeats (by the program's record of keys down, Module.fibre.repeated), so
+// that a held key answers one box and not the next one as well.
 // Access keys work with Alt or alone (the box has nothing to type into), by
 // the common rule (web_chosen_by): by letter or by the key's place (`code`
 // KeyY), so that Y and N answer whatever the keyboard layout.
@@ -116,7 +117,7 @@ EM_ASYNC_JS(int, web_message_box,
       if (!e.target.closest("button")) e.preventDefault();
     });
     box.addEventListener("keydown", e => {
-      if (e.repeat) {
+      if (f.repeated(e)) {
         e.preventDefault();
         e.stopPropagation();
         return;

@@ -22,7 +22,7 @@ from browser import BrowserError, Site
 from devtools import Browser
 from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
 from page import (BOX_ROLES, BOX_TARGETS, MODIFIERS, TEXT_FITS, TEXT_SPACING, VIEWPORT, VIOLATIONS as LISTENER, InPage,
-                  auto_repeat, combination, lacks, without)
+                  auto_repeat, combination, lacks, let_go, without)
 
 # Where else on the server the site is, as in folders of an existing site:
 # two copies, as a school may keep the release in use and the next one.
@@ -436,10 +436,14 @@ class ChromiumDriver(InPage):
         self._key_down(keysym)
         self._key_up(keysym)
 
-    def hold_key(self, keysym, seconds):
+    def hold_key(self, keysym, seconds, release=None):
+        # DevTools sends a combination as the key's events with the
+        # modifiers' bits; a modifier let go first comes up on its own.
         self._key_down(keysym)
         auto_repeat(seconds, lambda: self._key_down(keysym, repeat=True))
-        self._key_up(keysym)
+        name = keysym.split("+")[-1]
+        let_go(keysym, release, lambda each, mods: self._key_up("+".join(mods + [each])),
+               lambda mods: self._key_down("+".join(mods + [name]), repeat=True))
 
     @contextlib.contextmanager
     def keyboard_layouts(self, layouts):

@@ -143,8 +143,7 @@ CAPABILITY_NAMES = {
     "key-places": "a key named by the keysym it types under another layout (keyboard_layouts) reaches the program "
                   "with its place on the keyboard too, as a keyboard's does: the key where Y is",
     "held-in-a-box": "a key held in a box (hold_key) repeats there as a keyboard's does while the box closes and "
-                     "the next one opens. Not WebKit's: its protocol sends no repeats, and a key held on "
-                     "MiniBrowser's X server now and then answers the next box too, for a reason not yet found",
+                     "the next one opens",
     "accessible-names": "the accessible names and descriptions that assistive technology is given "
                         "(list_box().name, box().description)",
     "screen-reader": "a screen reader that speaks to the user from the program's start (start's screen_reader), "
@@ -156,6 +155,7 @@ DESKTOP_WINDOW = frozenset({"frame", "exit", "screen"})
 # ...and real keys from the X server's keyboard, with their places and
 # their repeats.
 X_KEYBOARD = frozenset({"key-places", "held-in-a-box"})
+
 
 # The ways to answer a box (Driver.answer) and the key each that is a key
 # sends.
@@ -259,10 +259,13 @@ class Driver:
         """A key press to whatever has the focus, e.g. 'Return', 'Tab'."""
         raise NotImplementedError
 
-    def hold_key(self, keysym, seconds):
+    def hold_key(self, keysym, seconds, release=None):
         """Holds a key (or a combination such as 'alt+n') down for `seconds`
         and lets it go; the X server repeats the key meanwhile, as it does
-        for a person's finger. Returns once the program has had the events."""
+        for a person's finger. Its keys come up in the order `release` names
+        them, x11.RELEASE_GAP apart, the key repeating while it is still down
+        (("alt", "n"): Alt first); by default the key, then its modifiers.
+        Returns once the program has had the events."""
         raise NotImplementedError
 
     @contextlib.contextmanager

@@ -647,9 +647,9 @@ class GtkDriver(Driver):
         self._check_alive()
         x11.key(keysym)
 
-    def hold_key(self, keysym, seconds):
+    def hold_key(self, keysym, seconds, release=None):
         self._check_alive()
-        x11.hold_key(keysym, seconds)
+        x11.hold_key(keysym, seconds, release)
         time.sleep(0.2)
 
     def release_key_elsewhere(self, keysym):

@@ -13,6 +13,7 @@ import time
 from collections import namedtuple
 
 import wait
+import x11
 from browser import BrowserError, Site
 from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
 
@@ -27,6 +28,10 @@ KEYS = {
     "Tab": Key("Tab", "Tab", 9, "", "\ue004"),
     "space": Key(" ", "Space", 32, " ", " "),
     "F4": Key("F4", "F4", 115, "", "\ue034"),
+    # A modifier on its own, as a held combination lets it up.
+    "alt": Key("Alt", "AltLeft", 18, "", "\ue00a"),
+    "ctrl": Key("Control", "ControlLeft", 17, "", "\ue009"),
+    "shift": Key("Shift", "ShiftLeft", 16, "", "\ue008"),
     # The keys where Y and N are, under a Russian layout.
     "Cyrillic_en": Key("н", "KeyY", 89, "н", "н"),
     "Cyrillic_te": Key("т", "KeyN", 78, "т", "т"),
@@ -53,14 +58,28 @@ def combination(keysym):
     return [m.lower() for m in mods], key(name)
 
 
-def auto_repeat(seconds, repeat):
+def auto_repeat(seconds, repeat, delay=0.5):
     """Calls repeat() at the pace of a keyboard's auto-repeat, after its
     delay, until a key put down now has been held for `seconds`."""
-    time.sleep(min(seconds, 0.5))
-    end = time.monotonic() + seconds - 0.5
+    time.sleep(min(seconds, delay))
+    end = time.monotonic() + seconds - delay
     while time.monotonic() < end:
         repeat()
         time.sleep(1 / 30)
+
+
+def let_go(keysym, release, up, repeat):
+    """Lets a held combination's keys up one by one (x11.release_order):
+    up(name, modifiers still down) for each; while the key itself is still
+    down after a modifier came up, repeat(modifiers still down) at the
+    keyboard's pace for x11.RELEASE_GAP."""
+    *mods, name = keysym.split("+")
+    for i, each in enumerate(x11.release_order(keysym, release)):
+        if i and release is not None and each == name:
+            auto_repeat(x11.RELEASE_GAP, lambda: repeat(list(mods)), delay=0)
+        if each != name:
+            mods.remove(each)
+        up(each, list(mods))
 
 
 # The page's state, read in one go: the panel (the element of role region

@@ -285,14 +285,18 @@ def button_focused_by_a_click_takes_keys(ctx):
 HOLD = 1.5
 
 HELD_IN_A_BOX = [
-    # answers before the hold, key held in that box, the question it leaves
-    # open and the tap that answers it, the line
-    ([], "Return", DISSOLVES_IN_ACETONE, "enter", ACETATE),
-    ([], "Escape", THREADS_FROM_MELT, "escape", WOOL),
-    ([], "alt+n", THREADS_FROM_MELT, "alt+n", WOOL),
+    # answers before the hold, key held in that box (and the order its keys
+    # come up in, when not the key first), the question it leaves open and
+    # the tap that answers it, the line
+    ([], "Return", None, DISSOLVES_IN_ACETONE, "enter", ACETATE),
+    ([], "Escape", None, THREADS_FROM_MELT, "escape", WOOL),
+    ([], "alt+n", None, THREADS_FROM_MELT, "alt+n", WOOL),
+    # Alt let go first, as a hand often does: N still repeats, in the next
+    # box, with no Alt, and is still the one held press
+    ([], "alt+n", ("alt", "n"), THREADS_FROM_MELT, "alt+n", WOOL),
     # in the run's last box: the focus goes back to the button, which the
     # repeats must not press
-    (["yes"], "Return", None, None, ACETATE),
+    (["yes"], "Return", None, None, None, ACETATE),
 ]
 
 
@@ -317,21 +321,22 @@ def held_key_in_a_box_answers_only_that_box(ctx):
     drv = ctx.start()
     drv.key("Tab")
     lines = []
-    for before, key, left_open, tap, line in HELD_IN_A_BOX:
+    for before, key, release, left_open, tap, line in HELD_IN_A_BOX:
         wait_focus(drv, "button", "focus before the run")
         start_run(drv, "space")
         answer_boxes(drv, before, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
         check_box(drv, [BURNS_QUICKLY, DISSOLVES_IN_ACETONE][len(before)])
-        wait_focus(drv, "box:Yes", "focus in the box before holding %s" % key)
-        drv.hold_key(key, HOLD)
+        what = key + (", %s let go first" % release[0] if release else "")
+        wait_focus(drv, "box:Yes", "focus in the box before holding %s" % what)
+        drv.hold_key(key, HOLD, release)
         check_eq(drv.list_box().lines, lines + ([line] if left_open is None else []),
-                 "lines after holding %s in a box" % key)
+                 "lines after holding %s in a box" % what)
         if left_open is not None:
             check_box(drv, left_open)
             drv.answer(tap)
-        check(drv.no_box(0.3), "a box is open after holding %s%s" % (key, ", then %s" % tap if tap else ""))
+        check(drv.no_box(0.3), "a box is open after holding %s%s" % (what, ", then %s" % tap if tap else ""))
         lines.append(line)
-        check_eq(drv.list_box().lines, lines, "lines after holding %s" % key)
+        check_eq(drv.list_box().lines, lines, "lines after holding %s" % what)
 
 
 @scenario("keyboard")

@@ -3,7 +3,7 @@
 PageDriver does, and acts through the protocol's input actions: a
 pointer's moves and buttons, keys down and up."""
 
-from page import MODIFIERS, PageDriver, auto_repeat, combination
+from page import MODIFIERS, PageDriver, auto_repeat, combination, key, let_go
 
 
 class WebDriverPage(PageDriver):
@@ -45,12 +45,14 @@ class WebDriverPage(PageDriver):
     def key(self, keysym):
         self._keys(self._downs(keysym) + self._ups(keysym))
 
-    def hold_key(self, keysym, seconds):
+    def hold_key(self, keysym, seconds, release=None):
         # A key down while it is down is a repeat in these protocols.
         _, k = combination(keysym)
+        repeat = [{"type": "keyDown", "value": k.value}]
         self._keys(self._downs(keysym))
-        auto_repeat(seconds, lambda: self._keys([{"type": "keyDown", "value": k.value}]))
-        self._keys(self._ups(keysym))
+        auto_repeat(seconds, lambda: self._keys(repeat))
+        let_go(keysym, release, lambda name, _: self._keys([{"type": "keyUp", "value": key(name).value}]),
+               lambda _: self._keys(repeat))
 
     def release_key_elsewhere(self, keysym):
         # Through an input source of its own: the protocols keep a key down

@@ -29,7 +29,7 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # layout: each with its place. Neither what the page fetches and keeps nor
 # its viewport: the protocol sees no requests, and sets a window's size,
 # not a viewport and its pixel ratio.
-CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places", "held-in-a-box"}
 # The scenarios of a page in a browser, as the Chromium driver's.
 SCENARIOS = ["web_scenarios"]
 
@@ -158,12 +158,12 @@ class WebKitDriver(WebDriverPage):
             self._call("DELETE", "/window")
             self._call("POST", "/window", {"handle": mine})
 
-    def hold_key(self, keysym, seconds):
+    def hold_key(self, keysym, seconds, release=None):
         # WebKitWebDriver drops a key down for a key that is already down:
         # its actions give the page no repeats. The key is held on the X
         # server of MiniBrowser's window instead, which repeats it as it
         # does a keyboard's.
-        x11.hold_key(keysym, seconds)
+        x11.hold_key(keysym, seconds, release)
         time.sleep(0.2)
 
     def screenshot(self, path):

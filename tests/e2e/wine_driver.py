@@ -517,8 +517,8 @@ class WineDriver(Driver):
         x11.key(keysym)
         self._settle()
 
-    def hold_key(self, keysym, seconds):
-        x11.hold_key(keysym, seconds)
+    def hold_key(self, keysym, seconds, release=None):
+        x11.hold_key(keysym, seconds, release)
         self._settle()
 
     def release_key_elsewhere(self, keysym):

@@ -229,10 +229,35 @@ def key_up(keysym):
     _xdotool("keyup", keysym)
 
 
-def hold_key(keysym, seconds):
+# The time between two keys of a held combination coming up, when a hold
+# names their order: long enough for the key left down to repeat.
+RELEASE_GAP = 0.1
+
+
+def release_order(keysym, release=None):
+    """The names of a held combination's keys ('alt+n') in the order they
+    come up: `release`, which must name each of them once, or by default
+    the key and then its modifiers, the last pressed first."""
+    keys = keysym.split("+")
+    if release is None:
+        return list(reversed(keys))
+    if sorted(release) != sorted(keys):
+        raise ValueError("release %r does not name the keys of %r" % (release, keysym))
+    return list(release)
+
+
+def hold_key(keysym, seconds, release=None):
     """Holds a key down for `seconds` (the server repeats it meanwhile, if
-    the desktop has it repeat held keys) and lets it go."""
-    _xdotool("keydown", keysym, "sleep", seconds, "keyup", keysym)
+    the desktop has it repeat held keys) and lets it go, its keys one by
+    one in their order (release_order), RELEASE_GAP apart when
+    `release` names it. One xdotool run, so that no gap of ours comes
+    between them."""
+    args = ["keydown", keysym, "sleep", seconds]
+    for i, name in enumerate(release_order(keysym, release)):
+        if i and release is not None:
+            args += ["sleep", RELEASE_GAP]
+        args += ["keyup", name]
+    _xdotool(*args)
 
 
 def keyboard_layouts():

@@ -144,10 +144,13 @@ TEST(KeyState, AHeldKeyIsOnePressUntilItComesUp) {
   } cases[] = {
       {"taps", "P1 R1 P1 R1"},
       {"held until released", "P1 p1 p1 R1 P1"},
-      {"Alt held while N is tapped twice and held", "P1 P2 R2 P2 p2 p1 R2 R1 P2"},
+      {"Alt held while N is tapped twice and held", "P1 P2 R2 P2 p2 p2 R2 R1 P2"},
+      {"Alt let go before the held N", "P1 P2 p2 R1 p2 p2 R2 P2"},
+      {"down again after another key went down", "P1 P2 P1 p1 R1 R2 P1"},
       {"a release of a key pressed before we were told", "R1 P1 p1"},
       {"released while another program had the focus", "P1 p1 F P1 p1"},
-      {"still held when the focus comes back", "P1 P2 F2 P1 p2"},
+      {"still held when the focus comes back", "P1 P2 F2 P1 p1 P2 p2"},
+      {"the last key forgotten, the one before still down", "P1 P2 F1 P2 p2"},
   };
   for (const auto& c : cases) {
     TKeyState keys;
