@@ -1,28 +1,23 @@
 """Driver for the program in Debian's Chromium, headless, over the DevTools
 protocol (devtools.py); run.py knows it as "web" too, the name of its ctest
 tests (e2e_web_*). The site is served from 127.0.0.1 as any static file
-server would; input is the protocol's real mouse and key events, and state
-is read from the browser's full accessibility tree, with geometry from its
-layout snapshot. Code runs in the page only where nothing else tells: a
-listener for the page's security policy's violations, any of which fails
-the scenario, as an error the page reports does; what the page had painted
-when it registered its service worker (painted_at_registration); whether
-the page finds a built-in (open_without); axe-core (axe); the reader's text
-spacing put on the page and what of its text is cut off (space_text,
-text_fits), and the box's targets (box_targets).
+server would; input is the protocol's real mouse and key events. The page
+is read as every browser's is (page.PageDriver: one function run in it),
+and what assistive technology is told from the browser's full
+accessibility tree: the roles and names of the list, the button, the box
+and its buttons, the box's description, and the page behind a modal box
+left out. A listener for the page's security policy's violations runs in
+the page from before it loads: any violation fails the scenario, as an
+error the page reports does; so does a note of what the page had painted
+when it registered its service worker (painted_at_registration)."""
 
-Behind a modal box the accessibility tree hides the page, as it should;
-what the list shows is then read from the layout snapshot."""
-
-import base64
 import contextlib
-import json
 
-from browser import BrowserError, Site
+from browser import BrowserError
 from devtools import Browser
-from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
-from page import (BOX_ROLES, BOX_TARGETS, MODIFIERS, TEXT_FITS, TEXT_SPACING, VIEWPORT, VIOLATIONS as LISTENER, InPage,
-                  auto_repeat, combination, lacks, let_go, without)
+from driver import Rect
+from page import (MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, PageDriver, auto_repeat, combination, lacks, let_go,
+                  without)
 
 # Where else on the server the site is, as in folders of an existing site:
 # two copies, as a school may keep the release in use and the next one.
@@ -46,15 +41,15 @@ REGISTERED = """(() => {
   };
 })();"""
 
-# A panel in a page: no window manager's frame, and no process of its own
-# that would end with an exit code; what a page alone has, its viewport set
-# as a phone's and its pointer a touch screen's, and what Chromium's DevTools protocol shows of it as an app
-# and of its styles. Its box takes its access keys alone too, as a Windows
-# box does; a key event names its key's place as well as what it types.
-# The scenarios of every browser's page, and its own.
+# The scenarios of every browser's page, and its own: what Chromium's
+# DevTools protocol shows of the page as an app and of its styles.
 SCENARIOS = ["web_scenarios", "chromium_scenarios"]
-CAPABILITIES = frozenset({"requests", "viewport", "touch", "sideways-list", "bare-access-keys", "key-places",
-                          "accessible-names", "without-builtins", "held-in-a-box"})
+# What every page has (PageDriver's), what the page fetches and keeps, its
+# viewport set as a phone's and its pointer a touch screen's, its list
+# scrolled sideways, and a built-in taken away; a key event names its key's
+# place as well as what it types, and repeats as a keyboard's.
+CAPABILITIES = PageDriver.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins",
+                                          "key-places", "held-in-a-box"}
 
 
 class _Node:
@@ -78,69 +73,71 @@ class _Node:
         for c in self.children():
             yield from c.walk()
 
-    def find(self, *roles):
-        return [n for n in self.walk() if n.role in roles and not n.ignored]
 
 
-class _Layout:
-    """Boxes of the laid-out elements by DOM node, in CSS pixels of the page:
-    bounds (border box, transforms applied), client (clientLeft/Top/Width/
-    Height) and scroll (scrollLeft/Top/Width/Height); and each option's
-    text and selection."""
-
-    def __init__(self, snap):
-        doc = snap["documents"][0]
-        strings = snap["strings"]
-        nodes, layout = doc["nodes"], doc["layout"]
-        ids = nodes["backendNodeId"]
-        self.boxes = {}
-        def rect(values):  # inline boxes have no client or scroll rectangle
-            return Rect(*[round(v) for v in values]) if values else None
-        for k, index in enumerate(layout["nodeIndex"]):
-            self.boxes[ids[index]] = (rect(layout["bounds"][k]), rect(layout["clientRects"][k]),
-                                      rect(layout["scrollRects"][k]))
-        names = [strings[i] if i >= 0 else "" for i in nodes["nodeName"]]
-        selected = set(nodes.get("optionSelected", {}).get("index", []))
-        self.options = []  # (the <select>, the option, its text, selected), in order
-        text_of = {}
-        for i, parent in enumerate(nodes["parentIndex"]):
-            if nodes["nodeType"][i] == 3 and parent >= 0:
-                text_of[parent] = text_of.get(parent, "") + strings[nodes["nodeValue"][i]]
-        for i, name in enumerate(names):
-            if name == "OPTION":
-                self.options.append((ids[nodes["parentIndex"][i]], ids[i], text_of.get(i, ""), i in selected))
-
-    def lines(self, select):
-        """(text, selected, border box) of each line of the list."""
-        return [(text, sel, self.boxes[o][0]) for owner, o, text, sel in self.options if owner == select]
-
-
-class ChromiumDriver(InPage):
+class ChromiumDriver(PageDriver):
     CAPABILITIES = CAPABILITIES
+    ENGINE = "Chromium"
+    SITE = {"under": SUB_PATHS, "cache_seconds": CACHE_SECONDS}
 
     def __init__(self, program, desktop):
-        self.site_dir = program
-        self.desktop = desktop
-        self.site = None
+        super().__init__(program, desktop)
         self.browser = None
         self.page = None
-        self.proc = None
         self.requests_made = []
         self.documents = 0  # documents the tab has shown: each navigation it committed
+        self.loaded = False  # whether the last of them has loaded
         self.console = []  # what the page wrote to the console: the program's stdout and stderr
 
-    # Start and stop.
+    # What a PageDriver's subclass gives.
 
-    def start(self, args=(), env=None, cwd=None, screen=Screen()):
-        # A CSS pixel is a 96th of an inch on any screen: the browser scales
-        # the page itself, and the program has no resolution to follow.
-        if screen != Screen():
-            raise AssertionError("web: a page has no desktop resolution of its own (asked for %s)" % screen)
-        self.site = Site(self.site_dir, under=SUB_PATHS, cache_seconds=CACHE_SECONDS)
+    def _launch(self, url):
         self.browser = Browser()
         self.browser.start()
         self.proc = self.browser.proc
-        self._open(self.site.url)
+        self._open(url)
+
+    def _quit(self):
+        if self.browser:
+            self.browser.close()
+            self.browser = None
+
+    def _run(self, function):
+        got = self.page.call("Runtime.evaluate", expression="(%s)()" % function, returnByValue=True)
+        if "exceptionDetails" in got:
+            raise BrowserError("the function threw: %s" % got["exceptionDetails"].get("text"))
+        return got["result"].get("value")
+
+    def _select(self, selector):
+        document = self.page.call("DOM.getDocument", depth=0)["root"]["nodeId"]
+        return self.page.call("DOM.querySelectorAll", nodeId=document, selector=selector)["nodeIds"]
+
+    def _ax_node(self, node):
+        return _Node(self.page.call("Accessibility.getPartialAXTree", nodeId=node, fetchRelatives=False)["nodes"][0], {})
+
+    def _accessible(self, selector):
+        # What the browser's accessibility tree has for each element: an
+        # element that the tree leaves out (behind a modal box) has no role.
+        found = []
+        for node in self._select(selector):
+            n = self._ax_node(node)
+            found.append((None if n.ignored else n.role, n.name))
+        return found
+
+    def _accessible_description(self, selector):
+        return [self._ax_node(node).description for node in self._select(selector)]
+
+    def _page_hidden(self):
+        # Behind a modal box the panel is out of the tree.
+        return all(role is None for role, _ in self._accessible("section[aria-labelledby]"))
+
+    def _page_errors(self):
+        # Each is raised as it is read.
+        self._events()
+        return []
+
+    def _screenshot_png(self):
+        return self.page.call("Page.captureScreenshot", format="png")["data"]
 
     def open_without(self, builtin):
         """Opens the page again in a new tab where its scripts find no
@@ -148,7 +145,7 @@ class ChromiumDriver(InPage):
         url = self._page_url()
         self.browser.call("Target.closeTarget", targetId=self.page.target)
         self._open(url, before=without(builtin))
-        if not self.page.call("Runtime.evaluate", expression="(%s)()" % lacks(builtin))["result"]["value"]:
+        if not self._run(lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
     def _open(self, url, before=None):
@@ -169,24 +166,24 @@ class ChromiumDriver(InPage):
             # it keep the keyboard focus as a page in front would.
             self.page.call("Emulation.setFocusEmulationEnabled", enabled=True)
             self.set_viewport(*VIEWPORT)
-            self.page.call("Page.navigate", url=url)
+            self._load("Page.navigate", url=url)
         except BrowserError as e:
             raise AssertionError("the browser did not open the page: %s" % e)
         self._wait_panel()
 
-    def _wait_panel(self):
-        self._parts = None
-        self.wait_until("the panel Form1 to show with its list focused",
-                        lambda: self._panel() is not None and self.focused() == "list", 10)
-        self._panel_parts()
+    def _load(self, method, **params):
+        """Opens or reloads the page and waits for the new document's load:
+        the protocol answers before that, and a function run in the page
+        meanwhile runs in the document going or in none."""
+        self._events()
+        shown = self.documents
+        self.page.call(method, **params)
 
-    def stop(self):
-        if self.browser:
-            self.browser.close()
-            self.browser = None
-        if self.site:
-            self.site.close()
-            self.site = None
+        def loaded():
+            self.page.call("Page.getFrameTree")  # a round trip, to read the events that came
+            self._events()
+            return self.documents > shown and self.loaded
+        self.wait_until("the page to load", loaded, 10)
 
     def running(self):
         return self.browser is not None and self.browser.alive() and not self._crashed()
@@ -207,9 +204,12 @@ class ChromiumDriver(InPage):
                                              and response.get("serviceWorkerResponseSource") == "cache-storage")
             elif method == "Page.frameNavigated" and not params["frame"].get("parentId"):
                 self.documents += 1
+                self.loaded = False
             elif method == "ServiceWorker.workerVersionUpdated":
                 for v in params["versions"]:
                     self.workers_seen[v["versionId"]] = v
+            elif method == "Page.loadEventFired":
+                self.loaded = True
             elif method == "Runtime.bindingCalled" and params["name"] == "fibreViolation":
                 raise AssertionError("the page broke its security policy: %s" % params["payload"])
             elif method == "Runtime.exceptionThrown":
@@ -238,149 +238,6 @@ class ChromiumDriver(InPage):
         tree = tree or self._tree()
         return next(n for n in tree.values() if n.role == "RootWebArea")
 
-    def _layout(self):
-        return _Layout(self.page.call("DOMSnapshot.captureSnapshot", computedStyles=[], includeDOMRects=True))
-
-    def _panel(self, root=None):
-        found = (root or self._root()).find("region")
-        return found[0] if found else None
-
-    def _boxes(self, root=None):
-        return (root or self._root()).find(*BOX_ROLES)
-
-    def _panel_parts(self):
-        """The DOM ids of the panel, its client area, its list and its
-        button. The page keeps them while a modal box hides them from the
-        accessibility tree, so they are remembered from the first look."""
-        if getattr(self, "_parts", None) is None:
-            panel = self._panel()
-            if panel is None:
-                raise AssertionError("no panel in the page")
-            lists, buttons = panel.find("listbox"), panel.find("button")
-            if len(lists) != 1 or len(buttons) != 1:
-                raise AssertionError("the panel has %d lists and %d buttons" % (len(lists), len(buttons)))
-            # The client area holds the controls.
-            client = panel.tree[lists[0].parent_id].dom
-            self._parts = (panel.dom, client, lists[0].dom, buttons[0].dom)
-        return self._parts
-
-    def _rect_in_client(self, layout, dom):
-        _, client, _, _ = self._panel_parts()
-        c, r = layout.boxes[client][0], layout.boxes[dom][0]
-        return Rect(r.x - c.x, r.y - c.y, r.w, r.h)
-
-    def main_window(self):
-        root = self._root()
-        panel_dom, client, _, _ = self._panel_parts()
-        layout = self._layout()
-        bounds, inner, _ = layout.boxes[client]
-        # Scroll bars would take their room from the client area.
-        scrollbars = bounds.w - 2 * inner.x > inner.w or bounds.h - 2 * inner.y > inner.h
-        # The page's title, which must be the panel's caption too (behind a
-        # modal box the panel is out of the tree).
-        panel = self._panel(root)
-        if panel is not None and panel.name != root.name:
-            raise AssertionError("the panel's caption %r is not the page's title %r" % (panel.name, root.name))
-        return WindowState(title=root.name, outer=layout.boxes[panel_dom][0], client=bounds,
-                           resizable=False, has_minimize=False, has_maximize=False,
-                           enabled=not self._boxes(root), scrollbars=scrollbars)
-
-    def list_box(self):
-        _, _, list_dom, _ = self._panel_parts()
-        layout = self._layout()
-        bounds, client, _ = layout.boxes[list_dom]
-        panel = self._panel()
-        name = ""
-        if panel is not None:
-            lst = panel.find("listbox")[0]
-            name = lst.name
-            options = lst.find("option")
-            lines = [o.name for o in options]
-            chosen = [i for i, o in enumerate(options) if o.props.get("selected")]
-        else:
-            shown = layout.lines(list_dom)
-            lines = [text for text, _, _ in shown]
-            chosen = [i for i, (_, sel, _) in enumerate(shown) if sel]
-        # A scroll bar takes its room from the client area, inside the border.
-        inner = Rect(bounds.x + client.x, bounds.y + client.y, client.w, client.h)
-        vscroll = bounds.w - 2 * client.x - client.w > 0
-        hscroll = bounds.h - 2 * client.y - client.h > 0
-        top = sum(1 for _, _, box in layout.lines(list_dom) if box.y + box.h <= inner.y)
-        return ListState(rect=self._rect_in_client(layout, list_dom), lines=lines,
-                         selected=chosen[0] if chosen else None, vscroll=vscroll, hscroll=hscroll, top=top,
-                         name=name)
-
-    def status_message(self):
-        """The text of the panel's status region, which assistive technology
-        speaks as it changes; None when the panel has none (or a box hides
-        the panel)."""
-        panel = self._panel()
-        found = panel.find("status") if panel is not None else []
-        if not found:
-            return None
-        return "".join(n.name for n in found[0].walk() if n.role == "StaticText")
-
-    def button(self):
-        _, _, _, button_dom = self._panel_parts()
-        layout = self._layout()
-        panel = self._panel()
-        caption = panel.find("button")[0].name if panel is not None else None
-        return ButtonState(rect=self._rect_in_client(layout, button_dom), caption=caption)
-
-    def focused(self):
-        root = self._root()
-        for n in root.walk():
-            if not n.props.get("focused") or n.role == "RootWebArea":
-                continue
-            for box in self._boxes(root):
-                if n in list(box.walk()):
-                    return "box:" + n.name
-            if n.role in ("listbox", "option"):
-                return "list"
-            if n.role == "button":
-                return "button"
-            return "other"
-        return "other"
-
-    def box(self, timeout=5.0):
-        def read():
-            root = self._root()
-            box = self._only_box(self._boxes(root))
-            return None if box is None else (root, box)
-        root, b = self.wait_until("a question box", read, timeout)
-        buttons, _ = self._box_buttons(b)
-        focused = [x.name for x in buttons if x.props.get("focused")]
-        keys = []
-        for x in buttons:
-            shortcut = x.props.get("keyshortcuts") or ""
-            keys.append(shortcut.split("+")[-1].lower() if shortcut else "")
-        # The page behind a modal box is out of the tree: only the box is left.
-        page_hidden = self._panel(root) is None
-        return BoxState(title=b.name, text=b.description, buttons=[x.name for x in buttons], access_keys=keys,
-                        default=focused[0] if len(focused) == 1 else None, has_icon=any(i.name == "Question" for i in b.find("image")),
-                        modal_to_main=bool(b.props.get("modal")) and page_hidden, description=b.description)
-
-    def _box_buttons(self, box):
-        """The box's own buttons, in order, and those of its caption bar
-        (its close button): the caption's are the ones above its text."""
-        layout = self._layout()
-        text = box.find("paragraph")
-        top = layout.boxes[text[0].dom][0].y if text else 0
-        own, caption = [], []
-        for b in box.find("button"):
-            (caption if layout.boxes[b.dom][0].y < top else own).append(b)
-        return own, caption
-
-    def _open_boxes(self):
-        return self._boxes()
-
-    def _box_text(self, box):
-        return box.description
-
-    def window_count(self):
-        root = self._root()
-        return (self._panel(root) is not None or bool(self._boxes(root))) + len(self._boxes(root))
-
     # Acting.
 
     def _mouse(self, type_, x, y, clicks=0):
@@ -392,25 +249,6 @@ class ChromiumDriver(InPage):
         for clicks in ((1, 2) if double else (1,)):
             self._mouse("mousePressed", x, y, clicks)
             self._mouse("mouseReleased", x, y, clicks)
-
-    def _centre(self, r):
-        return r.x + r.w / 2, r.y + r.h / 2
-
-    def click_button(self):
-        _, _, _, button_dom = self._panel_parts()
-        self.click_at(*self._centre(self._layout().boxes[button_dom][0]))
-
-    def click_list_line(self, index, double=False):
-        _, _, list_dom, _ = self._panel_parts()
-        layout = self._layout()
-        bounds, client, _ = layout.boxes[list_dom]
-        lines = layout.lines(list_dom)
-        if not 0 <= index < len(lines):
-            raise AssertionError("no line %d in a list of %d" % (index, len(lines)))
-        x, y = self._centre(lines[index][2])
-        if not bounds.y + client.y <= y < bounds.y + client.y + client.h:
-            raise AssertionError("line %d is not in view" % index)
-        self.click_at(x, y, double)
 
     @staticmethod
     def _key_event(keysym):
@@ -461,31 +299,11 @@ class ChromiumDriver(InPage):
         self.browser.call("Target.closeTarget", targetId=other.target)
         self.page.call("Page.bringToFront")
 
-    def click_in(self, where, fx, fy, double=False):
-        if where == "main":
-            r = self._layout().boxes[self._panel_parts()[1]][0]
-        else:
-            r = self.box_bounds()
-        self.click_at(r.x + r.w * fx, r.y + r.h * fy, double)
-
-    def _box_button_point(self, box, caption, in_frame=False):
-        own, frame = self._box_buttons(box)
-        b = next((x for x in (frame if in_frame else own) if x.name == caption), None)
-        return None if b is None else self._centre(self._layout().boxes[b.dom][0])
-
-    def _box_gone(self, box):
-        # The next box may open at once: the answered one is the one that went.
-        return all(b.dom != box.dom for b in self._boxes())
-
     def output(self):
         self._events()
         return "\n".join(self.console)
 
     # What only a page has.
-
-    def site_url(self):
-        """The address the site is served from, ending in '/'."""
-        return self.site.url
 
     def requests(self):
         """Every address the page has fetched, in order."""
@@ -520,10 +338,7 @@ class ChromiumDriver(InPage):
         url = url or self._page_url()
         if new_user:
             self.browser.close()
-            self.browser = Browser()
-            self.browser.start()
-            self.proc = self.browser.proc
-            self._open(url)
+            self._launch(url)
             return
         self.browser.call("Target.closeTarget", targetId=self.page.target)
         self.page = None
@@ -545,17 +360,8 @@ class ChromiumDriver(InPage):
         return self.page.call("Page.getNavigationHistory")["entries"][-1]["url"]
 
     def reload(self):
-        """Reloads the page, as its user does, and waits for the panel in
-        the new document, not the one before it."""
-        self._events()
-        shown = self.documents
-        self.page.call("Page.reload")
-
-        def reloaded():
-            self.page.call("Page.getFrameTree")  # a round trip, to read the events that came
-            self._events()
-            return self.documents > shown
-        self.wait_until("the page to reload", reloaded, 10)
+        """Reloads the page, as its user does."""
+        self._load("Page.reload")
         self._wait_panel()
 
     def served(self):
@@ -656,28 +462,6 @@ class ChromiumDriver(InPage):
                 return n.dom
         return None
 
-    def _evaluate(self, function):
-        """What a function of no arguments run in the page returns."""
-        got = self.page.call("Runtime.evaluate", expression="(%s)()" % function, returnByValue=True)
-        if "exceptionDetails" in got:
-            raise AssertionError("a function failed in the page: %s" % got["exceptionDetails"].get("text"))
-        return got["result"].get("value")
-
-    def box_targets(self):
-        """(caption, border box) of each button of the open box, its caption
-        bar's too."""
-        self._box_to_answer()
-        return [(name, Rect(*[round(v) for v in r])) for name, r in json.loads(self._evaluate(BOX_TARGETS))]
-
-    def space_text(self):
-        """Puts WCAG's text spacing on the page, as a reader's style sheet."""
-        self._evaluate(TEXT_SPACING)
-
-    def text_fits(self):
-        """What of the panel's and the open box's text cannot be read whole
-        (TEXT_FITS in page.py); empty when all can."""
-        return json.loads(self._evaluate(TEXT_FITS))
-
     def emulate_coarse_pointer(self):
         """A touch screen's pointer from now on, as the page's media queries
         see it (pointer: coarse)."""
@@ -696,21 +480,12 @@ class ChromiumDriver(InPage):
             raise AssertionError("axe-core failed in the page: %s" % got["exceptionDetails"].get("text"))
         return [tuple(v) for v in got["result"]["value"]]
 
-    def box_bounds(self):
-        """Where the open box is in the viewport, in CSS pixels."""
-        return self._layout().boxes[self._box_to_answer().dom][0]
-
     def set_viewport(self, width, height, mobile=False, scale=1):
         """The page's viewport in CSS pixels, as a phone's when mobile."""
         self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                        deviceScaleFactor=scale, mobile=mobile)
         self.wait_until("the page to take the width of %d" % width,
                         lambda: self.page.call("Page.getLayoutMetrics")["cssLayoutViewport"]["clientWidth"] == width, 5)
-
-    def screenshot(self, path):
-        data = self.page.call("Page.captureScreenshot", format="png")["data"]
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(data))
 
 
 def make(program, desktop):

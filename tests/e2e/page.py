@@ -312,12 +312,15 @@ class PageDriver(InPage):
     # A panel in a page: no window manager's frame, and no process of its
     # own that would end with an exit code. Its box takes its access keys
     # alone too, whatever the engine. The list's name is the engine's own
-    # (see _accessible); the box's description is the text its ARIA
-    # relation names, which the protocols do not compute.
+    # (see _accessible); the box's description too where the engine
+    # computes it (_accessible_description), the text its ARIA relation
+    # names otherwise.
     CAPABILITIES = frozenset({"bare-access-keys", "accessible-names"})
 
     # The engine's name, as screenshots and messages give it.
     ENGINE = None
+    # How the site is served (Site's keywords).
+    SITE = {}
 
     def __init__(self, program, desktop):
         self.site_dir = program
@@ -348,6 +351,17 @@ class PageDriver(InPage):
         not give them."""
         return None
 
+    def _accessible_description(self, selector):
+        """The computed accessible description of each element that the CSS
+        selector finds, in document order; None when the engine does not
+        give them (the text that its ARIA relation names is taken then)."""
+        return None
+
+    def _page_hidden(self):
+        """Whether assistive technology is kept from the page behind an open
+        box, where the engine tells; True where it does not."""
+        return True
+
     def _screenshot_png(self):
         raise NotImplementedError
 
@@ -362,7 +376,7 @@ class PageDriver(InPage):
         if screen != Screen():
             raise AssertionError("%s: a page has no desktop resolution of its own (asked for %s)"
                                  % (self.ENGINE, screen))
-        self.site = Site(self.site_dir)
+        self.site = Site(self.site_dir, **self.SITE)
         try:
             self._launch(self.site.url)
         except BrowserError as e:
@@ -479,7 +493,7 @@ class PageDriver(InPage):
         own = [x for x in b["buttons"] if not x["frame"]]
         focused = [x["caption"] for x in own if x["focused"]]
         keys = [x["key"].split("+")[-1].lower() for x in own]
-        title, captions = b["title"], [x["caption"] for x in own]
+        title, captions, description = b["title"], [x["caption"] for x in own], b["description"]
         # What assistive technology is told, where the engine says: the box
         # is an alert dialog named by its title, and its buttons are named
         # by their captions (the caption bar's first).
@@ -495,9 +509,13 @@ class PageDriver(InPage):
             captions = [n for n, x in zip([n for _, n in named], b["buttons"]) if not x["frame"]]
             if [n for n, x in zip([n for _, n in named], b["buttons"]) if x["frame"]] != frame:
                 raise AssertionError("%s: the box's caption bar buttons are named %r" % (self.ENGINE, named))
+            described = self._accessible_description("dialog[open]")
+            if described is not None:
+                description = described[0] if len(described) == 1 else None
         return BoxState(title=title, text=b["text"], buttons=captions, access_keys=keys,
                         default=focused[0] if len(focused) == 1 else None, has_icon="Question" in b["icons"],
-                        modal_to_main=b["modal"] and b["blocksPage"], description=b["description"])
+                        modal_to_main=b["modal"] and b["blocksPage"] and self._page_hidden(),
+                        description=description)
 
     def _open_boxes(self):
         return self._boxes(self._state())
