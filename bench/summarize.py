@@ -3,9 +3,17 @@
     summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL [GOAL]
 
 RESULTS holds one line per run, "LABEL key=value ...", as firstpaint prints
-them (or "LABEL failed"); the rows shown are the keys the runs have. GOAL is
-the highest ratio that meets the goal (default 1.10)."""
+them (or "LABEL failed"), in rounds: the n-th run of one label was made in
+the same round as the n-th of another. The rows shown are the keys the runs
+have. GOAL is the highest ratio that meets the goal (default 1.10).
 
+For the figures with a goal it also gives the paired ratio: the median of
+each round's own ratio (the program's run over the baseline's of the same
+round, so that what the machine was doing then weighs on both), and how
+sure that median is: its 25th to 75th percentile over resamplings of the
+rounds, narrower than SURE when there are rounds enough."""
+
+import random
 import statistics
 import sys
 
@@ -21,12 +29,27 @@ ROWS = [
     ("heap_kb", "JavaScript heap in use, KiB"),
 ]
 GOALS = {"paint_ms", "maxrss_kb"}
+SURE = 0.10
+RESAMPLINGS = 2000
+
+
+def paired(program_runs, baseline_runs, key):
+    """The rounds' ratios, their median, and that median's 25th and 75th
+    percentiles over resamplings of the rounds (the same every time)."""
+    ratios = sorted(p[key] / b[key] for p, b in zip(program_runs, baseline_runs) if p and b and b[key])
+    if len(ratios) < 2:
+        return None
+    pick = random.Random(0)
+    medians = sorted(statistics.median(pick.choices(ratios, k=len(ratios))) for _ in range(RESAMPLINGS))
+    q = statistics.quantiles(medians, n=4)
+    return ratios, statistics.median(ratios), q[0], q[2]
 
 
 def main():
     path, program, baseline = sys.argv[1:4]
     goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
     runs = {program: [], baseline: []}
+    rounds = {program: [], baseline: []}  # every run in order, None where it failed
     failed = {program: 0, baseline: 0}
     floor = []
     for line in open(path, encoding="utf-8"):
@@ -35,9 +58,11 @@ def main():
             continue
         if rest == "failed":
             failed[label] += 1
+            rounds[label].append(None)
             continue
         values = dict(kv.split("=", 1) for kv in rest.split())
         runs[label].append({k: float(v) for k, v in values.items()})
+        rounds[label].append(runs[label][-1])
         if "floor_kb" in values:
             floor.append(float(values["floor_kb"]))
     if not runs[program] or not runs[baseline]:
@@ -63,6 +88,17 @@ def main():
             mark = "  ok" if ratio <= goal else f"  over the {goal:.2f} goal"
             over = over or ratio > goal
         print(f"{title:38}{cells[0]:>22}{cells[1]:>22}{ratio:8.3f}{mark}")
+    for key, title in ROWS:
+        if key not in GOALS or key not in runs[program][0]:
+            continue
+        found = paired(rounds[program], rounds[baseline], key)
+        if not found:
+            continue
+        ratios, median, low, high = found
+        sure = "ok" if high - low < SURE else f"wider than {SURE:.2f}: more rounds needed"
+        print(f"paired ratio, {title}: {median:.3f} [{low:.3f}-{high:.3f}], {sure}; single rounds"
+              f" {statistics.quantiles(ratios, n=4)[0]:.3f}-{statistics.quantiles(ratios, n=4)[2]:.3f}"
+              f" (25th-75th percentile of {len(ratios)})")
     if floor:
         print(f"(the timer's own VmHWM when it starts a run, which ru_maxrss never"
               f" goes below: {max(floor):.0f} KiB)")
