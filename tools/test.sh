@@ -23,14 +23,7 @@ for preset in scripted linux linux-asan linux-memcheck windows fuzz web; do
     *) tiers=$preset ;;
   esac
   for tests in $tiers; do
-    # A test that fails is run once more on its own, and the run fails only
-    # if it fails again: the end-to-end groups drive real programs on a
-    # loaded machine, and one of them (WebKit's held Alt+N in a box) has
-    # been seen to fail now and then. Both runs' output stays in the log.
-    if ! ctest --preset "$tests"; then
-      echo "test.sh: the tests of $tests that failed, once more"
-      ctest --preset "$tests" --rerun-failed || status=1
-    fi
+    ctest --preset "$tests" || status=1
   done
 done
 exit $status
