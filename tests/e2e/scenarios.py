@@ -362,6 +362,27 @@ def key_that_answered_the_last_box_presses_the_button_again(ctx):
 
 
 @scenario("keyboard")
+def ctrl_and_an_access_key_leave_the_box_on_its_question(ctx):
+    """Ctrl+Y and Ctrl+N are a shortcut's keys, not Alt's: on either of the
+    box's buttons they answer nothing, where the letters alone would too.
+    Escape then answers the box, the one run's line."""
+    drv = ctx.start()
+    start_run(drv)
+    check_box(drv, BURNS_QUICKLY)
+    for focus in ("box:Yes", "box:No"):
+        wait_focus(drv, focus, "focus in the box before Ctrl")
+        for key in ("ctrl+y", "ctrl+n"):
+            drv.key(key)
+            check(wait.stays(lambda: drv.open_box() == BURNS_QUICKLY, 0.5),
+                  "%s with %s focused did not leave the box on its question" % (key, focus[4:]),
+                  "the box now: %r" % drv.open_box())
+        drv.key("Tab")
+    check_eq(drv.list_box().lines, [], "lines after Ctrl and the access keys")
+    answer_run(drv, ["escape", "escape"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+    check_eq(drv.list_box().lines, [WOOL], "lines after the run")
+
+
+@scenario("keyboard")
 def key_released_in_another_window_is_pressed_again(ctx):
     """Return goes down on the list (where it does nothing) and comes up
     while another window has the focus; back in the window, the next press
