@@ -652,6 +652,13 @@ class GtkDriver(Driver):
         x11.hold_key(keysym, seconds, release)
         time.sleep(0.2)
 
+    def visit_another_window(self):
+        """The keyboard focus goes to another program's window and comes
+        back, as a user switches to another window and back."""
+        self._check_alive()
+        x11.in_another_window()
+        _poll("the main window to be active again", lambda: True if self._active(self.main) else None, 5)
+
     def release_key_elsewhere(self, keysym):
         self._check_alive()
         x11.key_down(keysym)

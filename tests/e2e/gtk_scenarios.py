@@ -16,9 +16,9 @@ import proc
 import wait
 from driver import Rect, Screen, mul_div
 from gtk_driver import set_interface_font
-from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_RECT,
-                       WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, icon_tool, run_once,
-                       scenario, start_run)
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_NAME,
+                       LIST_RECT, WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, icon_tool,
+                       run_once, scenario, start_run, wait_focus)
 
 
 def _follows(drv, s, what):
@@ -31,6 +31,34 @@ def _follows(drv, s, what):
     check_window_at_start(drv, s, " at %s%s" % (s, what))
     check_eq(drv.list_box().rect, s.rect(LIST_RECT), "list box at %s%s" % (s, what))
     check_eq(drv.button().rect, s.rect(BUTTON_RECT), "button at %s%s" % (s, what))
+
+
+@scenario("speech", needs=("screen-reader",))
+def result_is_not_said_again_when_the_window_comes_back(ctx):
+    """The result line is said once, when its run's last box closes, and
+    not again when the user switches to another window and back, which has
+    the screen reader say the window and the button once more."""
+    drv = ctx.start(screen_reader=True)
+    drv.wait_speech(LIST_NAME)
+    drv.key("Tab")
+    drv.wait_speech(CAPTION)
+    for key, question in (("space", BURNS_QUICKLY), ("Return", DISSOLVES_IN_ACETONE)):
+        drv.key(key)
+        drv.wait_until("the box asking %r" % question, lambda q=question: drv.open_box() == q)
+        drv.wait_speech(question)
+    drv.key("Return")
+    wait_focus(drv, "button", "the focus after the run's last answer")
+    drv.wait_speech(ACETATE)
+    drv.visit_another_window()
+    drv.wait_speech(CAPTION)
+    steps = drv.speech()
+    text = "\n".join("%-8s %s" % (s.key or "(start)", s.text()) for s in steps)
+    check_eq([s.key for s in steps], ["", "tab", "space", "return", "return"], "the keys the screen reader echoed\n" + text)
+    last = steps[-1].text()
+    check(last.count(CAPTION) == 2, "the screen reader did not say the button again once the window was back", text)
+    times = last.count(ACETATE)
+    check(times == 1, "the screen reader said %r %d times after the last answer and the window's return"
+          % (ACETATE, times), text)
 
 
 @scenario("resolution")

@@ -9,7 +9,6 @@ drivers have (driver.CAPABILITY_NAMES); it runs with those alone. README.md
 says how to add one."""
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -721,7 +720,7 @@ KEYS = {"tab": "Tab", "space": "space", "return": "Return", "escape": "Escape"}
 def screen_reader_says_every_step(ctx):
     """A blind user's two identifications by keyboard alone, with the
     screen reader at its default settings: at start the window and its list,
-    named and said to be a list, not a table; the button on Tab; each box's
+    named and said to be a list, not a list box nor a table; the button on Tab; each box's
     title and question, the two-word one too, each question once; each
     result line once, right after its run's last box closes, and never
     before, nor again when the focus comes back to the button; back on the
@@ -751,5 +750,9 @@ def screen_reader_says_every_step(ctx):
                 check(line not in heard, "the screen reader said %r after %s" % (line, key or "the start"), text)
         check("ListBox1" not in heard and "table" not in heard.lower(),
               "the screen reader named the component or spoke of a table", text)
-    check(re.search(r"\blist\b", steps[0].text().lower()), "at start the screen reader does not say it is a list",
-          text)
+    # The lines are there to be read, not a choice to make (choosing one
+    # does nothing): the role said right after the list's name is "list",
+    # as a native list of lines is, not "list box", which offers choices.
+    start = [u.rstrip(".").strip().lower() for u in steps[0].said]
+    role = start[start.index(LIST_NAME.lower()) + 1] if LIST_NAME.lower() in start[:-1] else None
+    check_eq(role, "list", "what the screen reader says of the list after its name at start\n" + text)

@@ -284,9 +284,15 @@ def focused_window():
 
 def release_key_in_another_window(keysym):
     """Lets a held key come up while another program's window has the
-    keyboard focus (an xmessage box, which openbox focuses as it maps it),
-    then closes that window; openbox gives the focus back to the window
-    that had it before."""
+    keyboard focus."""
+    in_another_window(lambda: key_up(keysym))
+
+
+def in_another_window(then=lambda: None):
+    """Gives the keyboard focus to another program's window (an xmessage
+    box, which openbox focuses as it maps it), calls then() there, and
+    closes that window; openbox gives the focus back to the window that had
+    it before."""
     wait.until("a window with the keyboard focus", lambda: focused_window() is not None, 10)
     had = focused_window()
     other = subprocess.Popen(["xmessage", "-name", "elsewhere", "elsewhere"],
@@ -294,7 +300,7 @@ def release_key_in_another_window(keysym):
     try:
         wait.until("another window to take the focus",
                    lambda: focused_window() not in (None, had) and other.poll() is None, 10)
-        key_up(keysym)
+        then()
         time.sleep(0.2)
     finally:
         other.terminate()
