@@ -141,6 +141,10 @@ EM_ASYNC_JS(int, web_message_box,
         }
       }
     }, true);
+    // Chromium speaks a status region's text again when the region comes
+    // back from behind a modal box: the page's regions are emptied first,
+    // and a run's line is then spoken once, as it comes.
+    for (const status of document.querySelectorAll("section.form > [role=status]")) status.textContent = "";
     box.showModal();
     if (defaultButton >= 0 && defaultButton < count) buttons[defaultButton].focus();
   });

@@ -298,6 +298,7 @@ def axe_finds_nothing_against_wcag_2_2_aa(ctx):
     for _ in range(FILL):
         run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     # The status region that announces the newest line is audited with it.
+    drv.wait_until("the status message to be %r" % WOOL, lambda: drv.status_message() == WOOL, 5)
     check(re.search(r'role="status"[^>]*>%s<' % re.escape(WOOL), drv.source()),
           "no status region holding the newest line for axe-core to look at")
     check_eq(drv.axe(AXE), [], "what axe-core finds with the list filled")

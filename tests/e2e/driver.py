@@ -148,6 +148,8 @@ CAPABILITY_NAMES = {
                         "(list_box().name, box().description)",
     "screen-reader": "a screen reader that speaks to the user from the program's start (start's screen_reader), "
                      "and what it said (speech, wait_speech)",
+    "speaks-the-page": "a page in a real browser as a screen reader speaks it, started after the reader, with keys "
+                       "from the X server's keyboard (key, wait_speech, speech) and nothing else read of it",
 }
 # What a desktop program has (GTK's, and Windows' under Wine): a window
 # manager's window with its process...

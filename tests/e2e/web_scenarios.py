@@ -41,7 +41,8 @@ def status_message_holds_the_newest_line(ctx):
     for answers, questions, line in (PATHS[0], PATHS[2]):
         run_once(drv, answers, questions)
         wait_focus(drv, "button", "the focus after the run's last answer")
-        check_eq(drv.status_message(), line, "the status message after a run")
+        # Written a frame or two after the box has closed (Form.cpp).
+        drv.wait_until("the status message to be %r" % line, lambda: drv.status_message() == line, 5)
         lst = drv.list_box()
         check_eq((lst.selected, lst.top), (None, 0), "the list's selection and first visible line")
 

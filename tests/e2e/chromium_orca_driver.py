@@ -1,0 +1,24 @@
+"""Debian's Chromium on the private desktop, its accessibility forced on, as
+Orca reads the page in it (page_speech.py)."""
+
+from devtools import CHROMIUM, SANDBOX
+from page_speech import CAPABILITIES, SCENARIOS, SpokenPage  # noqa: F401
+
+
+class ChromiumSpoken(SpokenPage):
+    BROWSER = "Chromium"
+
+    def _command(self, url, profile, env):
+        # Nothing of its own to say: no first-run pages, and no offer to
+        # translate a page in a language the user reads.
+        argv = [CHROMIUM, "--force-renderer-accessibility", "--user-data-dir=" + profile, "--no-first-run",
+                "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
+                "--disable-background-networking", "--disable-sync", "--disable-component-update",
+                "--disable-default-apps", "--password-store=basic", "--use-mock-keychain", "--accept-lang=ru,en",
+                "--disable-features=Translate,MediaRouter", "--window-position=0,0", "--window-size=900,700"]
+        env.update(HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
+        return argv + SANDBOX + [url], env
+
+
+def make(program, desktop):
+    return ChromiumSpoken(program, desktop)

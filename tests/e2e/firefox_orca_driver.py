@@ -1,0 +1,28 @@
+"""Debian's Firefox ESR on the private desktop, as Orca reads the page in it
+(page_speech.py); Firefox turns its accessibility on for the screen reader
+that runs."""
+
+import json
+import os
+
+from bidi import FIREFOX, PREFERENCES
+from page_speech import CAPABILITIES, SCENARIOS, SpokenPage  # noqa: F401
+
+# No first-run or welcome page, and no session to restore.
+FIRST_RUN = {"browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAboutWelcome": True,
+             "browser.startup.page": 0, "browser.sessionstore.resume_from_crash": False}
+
+
+class FirefoxSpoken(SpokenPage):
+    BROWSER = "Firefox"
+
+    def _command(self, url, profile, env):
+        with open(os.path.join(profile, "user.js"), "w") as f:
+            for k, v in dict(PREFERENCES, **FIRST_RUN).items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
+        env.update(HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile, MOZ_CRASHREPORTER_DISABLE="1")
+        return [FIREFOX, "--profile", profile, "--no-remote", "--new-instance", url], env
+
+
+def make(program, desktop):
+    return FirefoxSpoken(program, desktop)

@@ -1,0 +1,97 @@
+"""What a blind user has of the page: a browser on the private desktop, not
+headless, with its accessibility on, started after Orca (orca.py) with the
+site's address, as a person opens it; real keys from the X server's
+keyboard, which Orca hears and echoes; and nothing read of the page but
+what Orca says. The drivers of this kind (chromium_orca, firefox_orca)
+give a subclass's browser command line and run only the scenarios of
+web_speech_scenarios.py:
+
+    run.py --driver firefox_orca --program build/web/site --group speech
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+
+import orca
+import x11
+from browser import Site
+from desktop import die_with_parent
+from driver import Driver, Screen
+
+CAPABILITIES = frozenset({"speaks-the-page"})
+SCENARIOS = ["web_speech_scenarios"]
+
+
+class SpokenPage(Driver):
+    """The page as Orca says it. A subclass gives BROWSER, its name, and
+    _command(url, profile, env): the browser's command line and
+    environment."""
+
+    CAPABILITIES = CAPABILITIES
+    BROWSER = None
+
+    def __init__(self, program, desktop):
+        self.site_dir = program
+        self.desktop = desktop
+        self.site = None
+        self.proc = None
+        self.profile = None
+        self.reader = None
+
+    def _command(self, url, profile, env):
+        raise NotImplementedError
+
+    def start_screen_reader(self):
+        """Starts Orca on the desktop, before the browser, which it then
+        reads from its start."""
+        self.reader = orca.ScreenReader(self.desktop)
+        self.reader.start()
+
+    def start(self, args=(), env=None, cwd=None, screen=Screen()):
+        if self.reader is None:
+            raise AssertionError("%s: the page is only listened to here: start the screen reader first"
+                                 % self.BROWSER)
+        self.site = Site(self.site_dir)
+        self.profile = tempfile.mkdtemp(prefix="fibre-speech-")
+        argv, run_env = self._command(self.site.url, self.profile, dict(env or self.desktop.program_env()))
+        self.proc = subprocess.Popen(argv, env=run_env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True,
+                                     preexec_fn=die_with_parent)
+
+    def key(self, keysym):
+        x11.key(keysym)
+
+    def wait_speech(self, text=None, timeout=10):
+        """Waits for Orca to say what the last action made it say (with
+        `text` in it, when given), for a while at most."""
+        self.reader.settle(text, quiet=0.8, timeout=timeout)
+
+    def speech(self):
+        """Ends Orca and gives what it said, step by step (orca.Step)."""
+        reader, self.reader = self.reader, None
+        return reader.stop()
+
+    def screenshot(self, path):
+        x11.screenshot(path)
+
+    def stop(self):
+        try:
+            if self.reader is not None:
+                self.speech()
+        finally:
+            if self.proc is not None and self.proc.poll() is None:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(self.proc.pid, signal.SIGKILL)
+                    self.proc.wait()
+            if self.site:
+                self.site.close()
+                self.site = None
+            if self.profile:
+                shutil.rmtree(self.profile, ignore_errors=True)
+                self.profile = None
