@@ -82,7 +82,6 @@ class ChromiumDriver(PageDriver):
 
     def __init__(self, program, desktop):
         super().__init__(program, desktop)
-        self.browser = None
         self.page = None
         self.requests_made = []
         self.documents = 0  # documents the tab has shown: each navigation it committed

@@ -45,7 +45,6 @@ class FirefoxDriver(WebDriverPage):
 
     def __init__(self, program, desktop):
         super().__init__(program, desktop)
-        self.browser = None
         self.context = None
         self._errors = []
         self._console = []

@@ -275,39 +275,12 @@ def _rect(values):
     return Rect(*values)
 
 
-class InPage(Driver):
-    """What the program is in a browser's page, whichever protocol reads
-    it: a panel with no frame to close or resize it by, no process of its
-    own to exit, and boxes with their close button in their caption bar.
-    A subclass gives the boxes (_open_boxes) and their buttons
-    (_box_button_point, with in_frame for the caption bar's)."""
-
-    def no_box(self, timeout=1.0):
-        return wait.stays(lambda: not self._open_boxes(), timeout)
-
-    def _box_to_answer(self):
-        return self.wait_until("a question box", lambda: self._only_box(self._open_boxes()), 5)
-
-    def _box_close_point(self, box):
-        point = self._box_button_point(box, "Close", in_frame=True)
-        if point is None:
-            raise AssertionError("the box has no close button in its caption bar")
-        return point
-
-    def close_main(self):
-        raise AssertionError("a panel in a page has no close button")
-
-    def resize_main(self, client_w, client_h):
-        raise AssertionError("a panel in a page has no frame to resize")
-
-    def wait_exit(self, timeout=10.0):
-        raise AssertionError("a page does not exit")
-
-
-class PageDriver(InPage):
+class PageDriver(Driver):
     """The program in a browser's page, read by one function run in the
-    page (STATE), whatever protocol runs it. A subclass gives the browser
-    and the input (click_at, key, hold_key, release_key_elsewhere)."""
+    page (STATE), whatever protocol runs it: a panel with no frame to close
+    or resize it by, no process of its own to exit, and boxes with their
+    close button in their caption bar. A subclass gives the browser and the
+    input (click_at, key, hold_key, release_key_elsewhere)."""
 
     # A panel in a page: no window manager's frame, and no process of its
     # own that would end with an exit code. Its box takes its access keys
@@ -326,6 +299,7 @@ class PageDriver(InPage):
         self.site_dir = program
         self.desktop = desktop
         self.site = None
+        self.browser = None  # what the subclass speaks to, while it runs
         self.proc = None
         self.version = None
 
@@ -402,7 +376,30 @@ class PageDriver(InPage):
     def output(self):
         return ""
 
+    # What a panel in a page has not.
+
+    def close_main(self):
+        raise AssertionError("a panel in a page has no close button")
+
+    def resize_main(self, client_w, client_h):
+        raise AssertionError("a panel in a page has no frame to resize")
+
+    def wait_exit(self, timeout=10.0):
+        raise AssertionError("a page does not exit")
+
     # Reading the page.
+
+    def no_box(self, timeout=1.0):
+        return wait.stays(lambda: not self._open_boxes(), timeout)
+
+    def _box_to_answer(self):
+        return self.wait_until("a question box", lambda: self._only_box(self._open_boxes()), 5)
+
+    def _box_close_point(self, box):
+        point = self._box_button_point(box, "Close", in_frame=True)
+        if point is None:
+            raise AssertionError("the box has no close button in its caption bar")
+        return point
 
     def _state(self):
         try:
