@@ -13,6 +13,8 @@ import sys
 import tempfile
 import unittest
 
+import checker
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 from browser import Site  # noqa: E402
@@ -56,7 +58,5 @@ class Lighthouse(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    SITE = sys.argv[1]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    SITE, = checker.arguments(__doc__, 1)
+    checker.run()

@@ -9,9 +9,10 @@ usage: release_test.py SITE_WRITER WORKER"""
 import importlib.util
 import os
 import re
-import sys
 import tempfile
 import unittest
+
+import checker
 
 WRITER = WORKER = None
 INPUTS = {
@@ -59,7 +60,5 @@ class ReleaseIdentity(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    WRITER, WORKER = sys.argv[1:]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    WRITER, WORKER = checker.arguments(__doc__, 2)
+    checker.run()

@@ -17,6 +17,8 @@ import re
 import sys
 import unittest
 
+import checker
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "..", "resources"))
@@ -165,7 +167,5 @@ class Icons(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    SITE = sys.argv[1]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    SITE, = checker.arguments(__doc__, 1)
+    checker.run()

@@ -14,6 +14,8 @@ import time
 import unittest
 import zipfile
 
+import checker
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
 from reproducible import build, copy_tracked, release_env  # noqa: E402
 
@@ -55,7 +57,6 @@ class WebZip(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    SOURCE, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    SOURCE, VERSION = checker.arguments(__doc__, 2)
+    SOURCE = os.path.abspath(SOURCE)
+    checker.run()
