@@ -97,6 +97,11 @@ void TControl::SetAccessibleName(std::string value) {
   if (HandleAllocated()) DoSetAccessibleName();
 }
 
+void TControl::Announce(const std::string& text) {
+  if (!IsValidUtf8(text)) throw std::invalid_argument("an announcement must be valid UTF-8");
+  if (FParent != nullptr) FParent->Announce(text);
+}
+
 void TControl::HandleNeeded() {
   if (HandleAllocated()) return;
   if (FParent != nullptr && !FParent->HandleAllocated()) {

@@ -87,6 +87,12 @@ class TControl : public TComponent {
   const std::string& AccessibleName() const { return FAccessibleName; }
   void SetAccessibleName(std::string value);
 
+  // Tells assistive technology the text (valid UTF-8) once, as a status
+  // message of the window the control is in: a control passes it to its
+  // parent, and the top-level window says it (TForm) or, being no window
+  // that speaks, says nothing.
+  virtual void Announce(const std::string& text);
+
   bool HandleAllocated() const { return FNative != nullptr; }
   TNativeControl* Native() const { return FNative; }
   // Creates the native window of this control, then of its children.

@@ -31,7 +31,7 @@ class TForm : public TControl {
   // Tells assistive technology the text once, as a status message that a
   // screen reader speaks; nothing on the screen changes. Only while the
   // window shows: before, nobody is there to hear it.
-  void Announce(const std::string& text);
+  void Announce(const std::string& text) override;
 
   // False while a modal box is open: the window must stay, and so must the
   // run of the dialogue that opened the box.

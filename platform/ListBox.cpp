@@ -1,17 +1,8 @@
 #include "platform/ListBox.h"
 
-#include "platform/Form.h"
 #include "platform/Reader.h"
 
 #include <stdexcept>
-
-namespace {
-TForm* FormOf(TControl& control) {
-  TControl* top = &control;
-  while (top->Parent() != nullptr) top = top->Parent();
-  return dynamic_cast<TForm*>(top);
-}
-}  // namespace
 
 class TListBox::TListBoxStrings : public TStrings {
  public:
@@ -24,7 +15,7 @@ class TListBox::TListBoxStrings : public TStrings {
     // A line appended by the dialogue is announced: it is neither selected
     // nor scrolled into view, and the focus is elsewhere, so a screen
     // reader would not come to it by itself.
-    if (TForm* form = FormOf(FOwner)) form->Announce((*this)[Index]);
+    FOwner.Announce((*this)[Index]);
   }
 
  private:
