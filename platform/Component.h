@@ -28,9 +28,6 @@ class TComponent : public TObject {
   // EReadError for a name nobody knows.
   virtual void ReadProperty(std::string_view name, const TPropertyValue& value, TReader& reader);
 
-  // Called once every property of the component and its children is read.
-  virtual void Loaded() {}
-
  private:
   void InsertComponent(TComponent* child);
   void RemoveComponent(TComponent* child);

@@ -35,7 +35,7 @@ TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
   if (!IsValidUtf8(Msg)) throw std::invalid_argument("MessageDlg: message is not valid UTF-8");
   if (HelpCtx < 0) throw std::invalid_argument("MessageDlg: negative help context");
 
-  TMessageBox box{TitleOf(DlgType), Msg, DlgType, IconOf(DlgType), {}, 0, mrNone, nullptr};
+  TMessageBox box{TitleOf(DlgType), Msg, IconOf(DlgType), {}, 0, mrNone, nullptr};
   if (Buttons.Contains(mbYes)) box.Buttons.push_back({"&Yes", mrYes});
   if (Buttons.Contains(mbNo)) box.Buttons.push_back({"&No", mrNo});
   if (Buttons.Contains(mbOK)) box.Buttons.push_back({"OK", mrOk});

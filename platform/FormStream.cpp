@@ -187,7 +187,4 @@ void ReadFormStream(TControl& root, const TClassInfo& info, std::span<const std:
     if (root.FindComponent(field.Name) == nullptr)
       throw EReadError(std::string(source) + ": the description has no component for the field " +
                        std::string(field.Name) + " of " + std::string(info.ClassName));
-
-  for (TComponent* c : root.Components()) c->Loaded();
-  root.Loaded();
 }

@@ -12,8 +12,7 @@
 #include <vector>
 
 class TForm;
-// As Dialogs.h declares them; this header stays below it.
-enum TMsgDlgType : int;
+// As Dialogs.h declares it; this header stays below it.
 using TModalResult = std::int32_t;
 
 // ---------------------------------------------------------------------------
@@ -31,7 +30,6 @@ struct TMessageBoxButton {
 struct TMessageBox {
   std::string Title;
   std::string Message;
-  TMsgDlgType Type;
   TBoxIcon Icon;
   std::vector<TMessageBoxButton> Buttons;  // in the order shown
   std::size_t DefaultButton;               // index into Buttons

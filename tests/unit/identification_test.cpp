@@ -75,7 +75,7 @@ TEST_F(Dialogue, EveryQuestionIsAYesNoConfirmationWithYesAsDefault) {
   ASSERT_EQ(scripted::Asked().size(), 3u);
   for (const TMessageBox& box : scripted::Asked()) {
     EXPECT_EQ(box.Title, "Confirmation");
-    EXPECT_EQ(box.Type, mtConfirmation);
+    EXPECT_EQ(box.Icon, TBoxIcon::Question);
     ASSERT_EQ(box.Buttons.size(), 2u);
     EXPECT_EQ(box.Buttons[0].Caption, "&Yes");
     EXPECT_EQ(box.Buttons[0].Result, mrYes);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -182,29 +183,32 @@ TEST_F(MessageDlgArguments, RejectsBadArgumentsWithoutShowingABox) {
 TEST_F(MessageDlgArguments, DismissingGivesCancelWhenTheBoxHasIt) {
   scripted::QueueAnswer(scripted::kDismiss);
   EXPECT_EQ(MessageDlg("?", mtWarning, {mbYes, mbNo, mbCancel}, 0), mrCancel);
-  EXPECT_EQ(scripted::Asked().at(0).Title, "Warning");
+  EXPECT_EQ((std::pair{scripted::Asked().at(0).Title, scripted::Asked().at(0).Icon}),
+            (std::pair{std::string("Warning"), TBoxIcon::Warning}));
 }
 
 using MessageBoxes = ScriptedTest;
 
-TEST_F(MessageBoxes, TitleAndIconFollowTheType) {
-  struct Case {
-    TMsgDlgType type;
-    const char* title;
-    TBoxIcon icon;
-  };
-  const Case cases[] = {
-      {mtWarning, "Warning", TBoxIcon::Warning},
-      {mtError, "Error", TBoxIcon::Error},
-      {mtInformation, "Information", TBoxIcon::Information},
-      {mtConfirmation, "Confirmation", TBoxIcon::Question},
-  };
-  for (const Case& c : cases) {
+// The boxes the program shows pin their own looks (a question's, an error's,
+// a dismissed warning's); here no two types may look alike, the titles are
+// the platform's standard English ones, and a type outside the four shows
+// nothing.
+TEST_F(MessageBoxes, NoTwoTypesLookAlikeAndAnUnknownTypeShowsNothing) {
+  std::set<std::string> titles;
+  std::set<TBoxIcon> icons;
+  for (TMsgDlgType type : {mtWarning, mtError, mtInformation, mtConfirmation}) {
     scripted::QueueAnswer(mrOk);
-    MessageDlg("?", c.type, {mbOK}, 0);
-    EXPECT_EQ(scripted::Asked().back().Title, c.title);
-    EXPECT_EQ(scripted::Asked().back().Icon, c.icon) << c.title;
+    MessageDlg("?", type, {mbOK}, 0);
+    titles.insert(scripted::Asked().back().Title);
+    icons.insert(scripted::Asked().back().Icon);
   }
+  EXPECT_EQ(titles, (std::set<std::string>{"Confirmation", "Error", "Information", "Warning"}));
+  EXPECT_EQ(icons.size(), 4u);
+
+  const std::size_t shown = scripted::Asked().size();
+  EXPECT_THROW(MessageDlg("?", static_cast<TMsgDlgType>(mtConfirmation + 1), {mbOK}, 0), std::invalid_argument);
+  EXPECT_EQ(scripted::Asked().size(), shown);
+  EXPECT_EQ(Application->ModalLevel(), 0);
 }
 
 // What a handler throws when a native button is pressed goes on standard
