@@ -20,7 +20,8 @@
 //    its place, so Y and N answer under any layout). The form's buttons
 //    take the browser's own accesskey, with the browser's modifier keys.
 //  - Announcements in a status region; accessible names as ARIA labels.
-//  - A held key's repeats are dropped, as the events mark them.
+//  - A held key counts as one press, by the program's own record of the
+//    keys down (TKeyState), not by the browser's repeat flag.
 // Missing features:
 //  - A form's Left and Top mean nothing: the page lays the panel out, and
 //    only its client size counts.
