@@ -1,12 +1,14 @@
 """What Orca says of the page in a real browser, by keyboard alone, for the
 drivers that listen to it (page_speech.py)."""
 
-from scenarios import ACETATE, CAPTION, LIST_NAME, WOOL, check, check_eq, scenario
+from scenarios import ACETATE, CAPTION, COTTON, LAVSAN, LIST_NAME, WOOL, check, check_eq, scenario
 
-# The key of each step (as Orca echoes it and as X names it), what Orca
-# must say then, once each, and whether a box shows after it. The lines a
-# run appends must be said once, right after its last answer, and never
-# before.
+# The key of each step (as Orca echoes it, the letter of a chord with Alt,
+# and as X names it), what Orca must say then, once each, and whether a
+# box shows after it. Four runs answer their boxes by each of the keys a
+# box takes: Enter, Escape, Space on the focused button and the access
+# keys with Alt. The lines a run appends must be said once, right after
+# its last answer, and never before.
 SPOKEN_STEPS = [
     ("tab", "Tab", [CAPTION], False),
     ("left shift", "shift+Tab", [LIST_NAME], False),
@@ -17,36 +19,56 @@ SPOKEN_STEPS = [
     ("space", "space", [], True),
     ("escape", "Escape", [], True),
     ("escape", "Escape", [WOOL], False),
-    ("left shift", "shift+Tab", [LIST_NAME, "list with 2 items"], False),
+    ("space", "space", [], True),
+    ("space", "space", [], True),
+    ("n", "alt+n", [COTTON], False),
+    ("space", "space", [], True),
+    ("n", "alt+n", [], True),
+    ("y", "alt+y", [], True),
+    ("n", "alt+n", [LAVSAN], False),
+    ("left shift", "shift+Tab", [LIST_NAME, "list with 4 items"], False),
 ]
+# What Orca says of the button a box opens with, its default.
+FOCUSED_BUTTON = "Yes push button"
 
 
 @scenario("speech", needs=("speaks-the-page",))
 def screen_reader_names_the_list_and_says_each_line_once(ctx):
-    """Two identifications by keyboard, as a blind user makes them with
+    """Four identifications by keyboard, as a blind user makes them with
     Orca at its default settings: the list, empty before the first
     identification, is spoken by its name when Shift+Tab brings the focus
-    back to it; each result line once, when its run's last box has closed,
-    the page having come back from behind the box; with two lines, the
-    list is a list of two items."""
+    back to it; each box's focused button, whichever key answered the box
+    before; each result line once, when its run's last box has closed,
+    the page having come back from behind the box, and only the line that
+    the keys given lead to; with four lines, the list is a list of four
+    items."""
     drv = ctx.start(screen_reader=True)
     # The page is loaded and the list focused once Orca has said so.
     drv.wait_speech("Focus mode", timeout=30)
     for _, keysym, said, box in SPOKEN_STEPS:
         drv.key(keysym)
-        drv.wait_speech(said[0] if said else ("Yes" if box else None))
+        drv.wait_speech(said[0] if said else (FOCUSED_BUTTON if box else None))
     steps = drv.speech()
+    # Orca echoes Alt on its own before the letter, and says nothing else
+    # then: the letter's step is the chord's.
+    for at in reversed(range(len(steps) - 1)):
+        if steps[at].key == "left alt":
+            steps[at + 1].said[:0] = steps.pop(at).said
     text = "\n".join("%-10s %s" % (s.key or "(start)", " | ".join(s.said)) for s in steps)
     check_eq([s.key for s in steps[1:]], [k for k, _, _, _ in SPOKEN_STEPS],
              "the keys the screen reader echoed\n" + text)
     # Where each line is due; after that only the list, focused, may read
     # it again.
-    due = {line: next(i for i, (_, _, said, _) in enumerate(SPOKEN_STEPS) if line in said) for line in (ACETATE, WOOL)}
-    for i, (step, (key, _, said, _)) in enumerate(zip(steps[1:], SPOKEN_STEPS)):
+    due = {line: next(i for i, (_, _, said, _) in enumerate(SPOKEN_STEPS) if line in said)
+           for line in (ACETATE, WOOL, COTTON, LAVSAN)}
+    for i, (step, (key, _, said, box)) in enumerate(zip(steps[1:], SPOKEN_STEPS)):
         heard = step.text()
+        check(not box or FOCUSED_BUTTON.lower() in heard.lower(),
+              "the screen reader did not say the box's focused button after %s (step %d)" % (key, i + 1), text)
         for phrase in said:
             times = heard.lower().count(phrase.lower())
-            check(times == 1, "the screen reader said %r %d times after %s" % (phrase, times, key), text)
+            check(times == 1, "the screen reader said %r %d times after %s (step %d)" % (phrase, times, key, i + 1),
+                  text)
         for line, at in due.items():
             check(line not in heard or i == at or (i > at and LIST_NAME in said),
-                  "the screen reader said %r after %s, not as its run ended" % (line, key), text)
+                  "the screen reader said %r after %s (step %d), not as its run ended" % (line, key, i + 1), text)
