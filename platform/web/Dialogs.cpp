@@ -102,6 +102,12 @@ EM_ASYNC_JS(int, web_message_box,
       done = true;
       if (box.open) box.close();
       box.remove();
+      // Once the page behind is back in the accessibility tree (the run's
+      // next box, if any, opens within this task), its controls are told:
+      // see ListBox.cpp.
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        if (!document.querySelector("dialog.box")) document.dispatchEvent(new Event("fibre-page-back"));
+      }));
       resolve(i);
     };
     buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));

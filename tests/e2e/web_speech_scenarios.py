@@ -41,13 +41,18 @@ def screen_reader_names_the_list_and_says_each_line_once(ctx):
     before; each result line once, when its run's last box has closed,
     the page having come back from behind the box, and only the line that
     the keys given lead to; with four lines, the list is a list of four
-    items."""
+    items, and arrowing in it says its lines and never that the focus
+    leaves a region."""
     drv = ctx.start(screen_reader=True)
     # The page is loaded and the list focused once Orca has said so.
     drv.wait_speech("Focus mode", timeout=30)
     for _, keysym, said, box in SPOKEN_STEPS:
         drv.key(keysym)
         drv.wait_speech(said[0] if said else (FOCUSED_BUTTON if box else None))
+    # Arrowing in the list, which keeps the focus, reads the lines alone.
+    for keysym in ("Down", "Down", "Up"):
+        drv.key(keysym)
+        drv.wait_speech()
     steps = drv.speech()
     # Orca echoes Alt on its own before the letter, and says nothing else
     # then: the letter's step is the chord's.
@@ -69,6 +74,8 @@ def screen_reader_names_the_list_and_says_each_line_once(ctx):
             times = heard.lower().count(phrase.lower())
             check(times == 1, "the screen reader said %r %d times after %s (step %d)" % (phrase, times, key, i + 1),
                   text)
+        check("leaving" not in heard.lower(), "the screen reader spoke of leaving after %s (step %d)" % (key, i + 1),
+              text)
         for line, at in due.items():
             check(line not in heard or i == at or (i > at and LIST_NAME in said),
                   "the screen reader said %r after %s (step %d), not as its run ended" % (line, key, i + 1), text)
