@@ -25,47 +25,75 @@ TIcon IconOf(TBoxIcon icon) {
   return {"i", "#1565c0", "Information"};
 }
 
-// A modal <dialog>: the page behind it takes no input. It resolves with the
-// index of the button chosen, or -1 when it was dismissed (Escape, its
-// close button, or the browser closing it). The box ignores a held key's
-// repeats (by the program's record of keys down, Module.fibre.repeated), so
-// that a held key answers one box and not the next one as well.
-// Access keys work with Alt or alone (the box has nothing to type into), by
-// the common rule (web_chosen_by): by letter or by the key's place (`code`
-// KeyY), so that Y and N answer whatever the keyboard layout.
+// A modal box: a window drawn over a backdrop that covers the page, whose
+// content is inert meanwhile (no pointer, no focus, out of the
+// accessibility tree), but for its status regions. It resolves with the index of the button chosen, or
+// -1 when it was dismissed (Escape or its close button). The box ignores a
+// held key's repeats (by the program's record of keys down,
+// Module.fibre.repeated), so that a held key answers one box and not the
+// next one as well. Access keys work with Alt or alone (the box has nothing
+// to type into), by the common rule (web_chosen_by): by letter or by the
+// key's place (`code` KeyY), so that Y and N answer whatever the keyboard
+// layout.
+//
+// What a screen reader says of it, as of a desktop's box: its title, its
+// question once, and the focused button. So:
+// - The box is a plain element with an inner dialog named by the title
+//   (aria-label, not a relation to the caption's text) and described by
+//   the question; the caption bar is outside the dialog, and its close
+//   button and the icon are hidden from assistive technology (pointer
+//   users still have both). Orca 43, when a box appears, puts its reading
+//   point on the first text of the box and then, as the button takes the
+//   focus, says the dialog it enters with its name and description: the
+//   caption's text must not be the dialog's own label (Orca then drops the
+//   name), and nothing else of the box is read. No <dialog>: Chromium
+//   announces a modal <dialog> as a dialog of its own whatever its role,
+//   and Firefox puts the reading point inside it.
+// - An answered box stays in the document, unseen and untouchable, until
+//   the next box of the run is answered or the run has ended. Orca 43 says
+//   nothing of a focus change when the object it read last has gone (its
+//   web script moves there silently): a box that opens in the task that
+//   answered the one before must find that one's button still there. The
+//   order of answers decides, not a delay. After the run's last answer
+//   the answered boxes go and the page comes back, in a task of its own,
+//   so that a box the program opens next in the same task is seen first.
 // clang-format off
 EM_ASYNC_JS(int, web_message_box,
             (const char* title, const char* message, const char* glyph, const char* colour, const char* iconName,
              const char** captions, int count, int defaultButton), {
   const f = Module.fibre;
   const id = "box" + (f.boxes = (f.boxes || 0) + 1);
-  const box = document.createElement("dialog");
+  const layer = document.createElement("div");
+  layer.className = "layer";
+  const box = document.createElement("div");
   box.className = "box";
-  box.setAttribute("role", "alertdialog");
-  box.setAttribute("aria-modal", "true");
-  box.setAttribute("aria-labelledby", id + "-title");
-  box.setAttribute("aria-describedby", id + "-text");
+  box.id = id;
   const caption = document.createElement("div");
   caption.className = "caption";
   const titleText = document.createElement("span");
-  titleText.id = id + "-title";
   titleText.textContent = UTF8ToString(title);
-  // The caption's close button, as a window's: it dismisses the box, and
-  // Tab does not stop at it.
   const close = document.createElement("button");
   close.type = "button";
   close.className = "close";
+  // The caption's close button, as a window's: it dismisses the box, and
+  // neither Tab nor a screen reader stops at it (Escape does what it does).
   close.tabIndex = -1;
-  close.setAttribute("aria-label", "Close");
+  close.setAttribute("aria-hidden", "true");
+  close.title = "Close";
   close.textContent = "\u00d7";
   caption.append(titleText, close);
+  const inner = document.createElement("div");
+  inner.className = "dialog";
+  inner.setAttribute("role", "dialog");
+  inner.setAttribute("aria-label", UTF8ToString(title));
+  inner.setAttribute("aria-describedby", id + "-text");
   const body = document.createElement("div");
   body.className = "body";
   const icon = document.createElementNS("http://www.w3.org/2000/svg", "svg");
   icon.setAttribute("class", "icon");
   icon.setAttribute("viewBox", "0 0 32 32");
-  icon.setAttribute("role", "img");
-  icon.setAttribute("aria-label", UTF8ToString(iconName));
+  icon.setAttribute("aria-hidden", "true");
+  icon.dataset.icon = UTF8ToString(iconName);
   const svg = (name, attributes) => {
     const el = document.createElementNS("http://www.w3.org/2000/svg", name);
     for (const k in attributes) el.setAttribute(k, attributes[k]);
@@ -92,37 +120,60 @@ EM_ASYNC_JS(int, web_message_box,
     buttons.push(b);
     row.append(b);
   }
-  box.append(caption, body, row);
-  document.body.append(box);
+  inner.append(body, row);
+  box.append(caption, inner);
+  layer.append(box);
+  // The boxes answered so far in this run; what of the page the run made
+  // inert, and where the focus goes back to after its last box.
+  f.answered = f.answered || [];
+  if (!document.querySelector(".layer")) {
+    f.back = document.activeElement;
+    // Everything but the page's status regions, which hold no control:
+    // they stay in the accessibility tree, so that what they are given
+    // when the page is back is heard, whenever the engine has built the
+    // rest of the page anew.
+    f.behind = [];
+    const around = el => {
+      for (const c of el.children) {
+        if (c.matches("[role=status]") || c.inert) continue;
+        if (c.querySelector("[role=status]")) around(c);
+        else f.behind.push(c);
+      }
+    };
+    around(document.body);
+  }
+  const before = f.answered.splice(0);
 
   const choice = await new Promise(resolve => {
     let done = false;
     const finish = i => {
       if (done) return;
       done = true;
-      if (box.open) box.close();
-      box.remove();
-      // Once the page behind is back in the accessibility tree (the run's
-      // next box, if any, opens within this task), its controls are told:
-      // see ListBox.cpp.
-      requestAnimationFrame(() => requestAnimationFrame(() => {
-        if (!document.querySelector("dialog.box")) document.dispatchEvent(new Event("fibre-page-back"));
-      }));
+      for (const old of before) old.remove();
+      layer.classList.add("answered");
+      f.answered.push(layer);
+      setTimeout(() => {
+        if (document.querySelector(".layer:not(.answered)")) return;
+        for (const old of f.answered.splice(0)) old.remove();
+        for (const el of f.behind) el.inert = false;
+        if (f.back) f.back.focus();
+        // Once the page is back in the accessibility tree, which the
+        // engines build anew in the frame after it stops being inert, its
+        // controls are told: see ListBox.cpp and Form.cpp.
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          if (!document.querySelector(".layer")) document.dispatchEvent(new Event("fibre-page-back"));
+        }));
+      });
       resolve(i);
     };
     buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));
     close.addEventListener("click", () => finish(-1));
-    box.addEventListener("cancel", e => {
-      e.preventDefault();
-      finish(-1);
-    });
-    box.addEventListener("close", () => finish(-1));
-    // A click on the page behind (it lands on the box's backdrop) or on the
-    // box outside its buttons leaves the focus where it is, as in a window.
-    box.addEventListener("mousedown", e => {
+    // A click on the backdrop, or on the box outside its buttons, leaves
+    // the focus where it is, as in a window.
+    layer.addEventListener("mousedown", e => {
       if (!e.target.closest("button")) e.preventDefault();
     });
-    box.addEventListener("keydown", e => {
+    layer.addEventListener("keydown", e => {
       if (f.repeated(e)) {
         e.preventDefault();
         e.stopPropagation();
@@ -147,11 +198,8 @@ EM_ASYNC_JS(int, web_message_box,
         }
       }
     }, true);
-    // Chromium speaks a status region's text again when the region comes
-    // back from behind a modal box: the page's regions are emptied first,
-    // and a run's line is then spoken once, as it comes.
-    for (const status of document.querySelectorAll("section.form > [role=status]")) status.textContent = "";
-    box.showModal();
+    for (const el of f.behind) el.inert = true;
+    document.body.append(layer);
     if (defaultButton >= 0 && defaultButton < count) buttons[defaultButton].focus();
   });
   return choice;

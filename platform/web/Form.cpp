@@ -85,24 +85,24 @@ EM_JS(void, web_form_show, (int element, const int* tabs, int count), {
 });
 
 // A status region speaks what its text becomes, once, without taking the
-// focus: the newest text replaces the one before. Firefox takes the page
-// behind a modal box out of its accessibility tree and puts it back in the
-// first frame after the box has closed, with the region's text as it is
-// then, and tells assistive technology nothing of a text that was already
-// there: so the text is written in the frame after that one, when the
-// region is in the tree again (the last box of a run closes in the same
-// task that announces its line). Counted in frames, which come after the
-// tree is built however slow the machine; a newer text waiting replaces
-// the older.
+// focus: the newest text replaces the one before. A text announced while
+// a box is up (the last box of a run is answered in the task that
+// announces its line) is written once the page is back
+// ("fibre-page-back", see Dialogs.cpp): after the focus has come back to
+// the page, so that a screen reader says where the focus is and then the
+// line, rather than cutting the line short. With no box up, in the next
+// frame. A newer text waiting replaces the older.
 EM_JS(void, web_form_announce, (int element, const char* text), {
   const status = Module.fibre.elements[element].status;
   const first = status.pending === undefined;
   status.pending = UTF8ToString(text);
-  if (first)
-    requestAnimationFrame(() => requestAnimationFrame(() => {
-      if (status.pending !== undefined) status.textContent = status.pending;
-      status.pending = undefined;
-    }));
+  if (!first) return;
+  const write = () => {
+    status.textContent = status.pending;
+    status.pending = undefined;
+  };
+  if (document.querySelector(".layer")) document.addEventListener("fibre-page-back", write, {once : true});
+  else requestAnimationFrame(write);
 });
 
 EM_JS(void, web_form_hide, (int element), { Module.fibre.elements[element].hidden = true; });

@@ -6,7 +6,7 @@
 //                    announcements, the page's title and icon
 //   Button.cpp       a <button> that a held key presses once
 //   ListBox.cpp      a <select> of several rows
-//   Dialogs.cpp      the message box, a modal <dialog>
+//   Dialogs.cpp      the message box, a window over the inert page
 //   Resources.cpp    the resources linked into the module
 // Each control is an element of the page, kept by the page in a table and
 // known here by its index there. Events come back through the application's
@@ -15,8 +15,10 @@
 // desktop.
 //
 // Implemented features:
-//  - Each form a panel with a caption bar; a question box a modal <dialog>,
-//    whose access keys follow TCaption::ChosenBy (by the key's character or
+//  - Each form a panel with a caption bar; a question box a window over the
+//    page, made inert but for its status regions, a dialog to assistive
+//    technology said as a desktop's box is (title, question, button), whose
+//    access keys follow TCaption::ChosenBy (by the key's character or
 //    its place, so Y and N answer under any layout). The form's buttons
 //    take the browser's own accesskey, with the browser's modifier keys.
 //  - Announcements in a status region; accessible names as ARIA labels.

@@ -16,8 +16,8 @@ import contextlib
 from browser import BrowserError
 from devtools import Browser
 from driver import Rect
-from page import (MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, PageDriver, auto_repeat, combination, lacks, let_go,
-                  without)
+from page import (BUTTON, LIST, MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, PageDriver, auto_repeat, combination,
+                  lacks, let_go, without)
 
 # Where else on the server the site is, as in folders of an existing site:
 # two copies, as a school may keep the release in use and the next one.
@@ -127,8 +127,8 @@ class ChromiumDriver(PageDriver):
         return [self._ax_node(node).description for node in self._select(selector)]
 
     def _page_hidden(self):
-        # Behind a modal box the panel is out of the tree.
-        return all(role is None for role, _ in self._accessible("section[aria-labelledby]"))
+        # Behind a modal box the panel's controls are out of the tree.
+        return all(role is None for role, _ in self._accessible(LIST + ", " + BUTTON))
 
     def _page_errors(self):
         # Each is raised as it is read.

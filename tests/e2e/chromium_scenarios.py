@@ -207,7 +207,7 @@ def _check_colours(drv, what, least=5):
         if ratio < 4.5:
             low.append("%r %.2f:1 (%s on %s)" % (n["text"], ratio, n["style"]["color"], n["back"]))
     check(not low, "text below 4.5:1 %s" % what, *low)
-    framed = [n for n in nodes if n["name"] in ("select", "button", "dialog") or "form" in n["class"].split()]
+    framed = [n for n in nodes if n["name"] in ("select", "button") or {"form", "box"} & set(n["class"].split())]
     check(len(framed) >= least, "the panel, list, button and box are not all laid out " + what, len(framed))
     faint = []
     for n in framed:

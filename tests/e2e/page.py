@@ -98,7 +98,7 @@ STATE = r"""() => {
     const id = el.getAttribute(attribute);
     return id ? document.getElementById(id) : null;
   };
-  const label = el => el.getAttribute("aria-label") || el.textContent;
+  const label = el => el.getAttribute("aria-label") || el.title || el.textContent;
   // An element's accessible name as ARIA gives it, or "".
   const name = el => (byId(el, "aria-labelledby") || {}).textContent || el.getAttribute("aria-label") || "";
   const active = document.activeElement;
@@ -145,8 +145,10 @@ STATE = r"""() => {
     const [x, y, w, h] = rect(panel.querySelector("button"));
     behind = document.elementFromPoint(x + w / 2, y + h / 2);
   }
-  for (const d of document.querySelectorAll("dialog[open]")) {
-    // Its message: the paragraph it shows.
+  for (const d of document.querySelectorAll(".layer:not(.answered) > .box")) {
+    // Its message: the paragraph it shows; the dialog inside it is what
+    // assistive technology is given.
+    const inner = d.querySelector("[role=dialog]") || d;
     const text = d.querySelector("p");
     const top = text ? rect(text)[1] : 0;
     const buttons = [...d.querySelectorAll("button")].map(b => ({
@@ -155,11 +157,11 @@ STATE = r"""() => {
       frame: rect(b)[1] < top
     }));
     state.boxes.push({
-      id: d.getAttribute("aria-labelledby"), role: d.getAttribute("role"), title: name(d),
+      id: d.id, role: inner.getAttribute("role"), title: name(inner),
       text: text ? text.textContent : "",
-      description: (byId(d, "aria-describedby") || {}).textContent || "", rect: rect(d), buttons: buttons,
-      icons: [...d.querySelectorAll("[role=img]")].map(i => i.getAttribute("aria-label")),
-      modal: d.matches(":modal"), blocksPage: !!behind && !(panel && panel.contains(behind))
+      description: (byId(inner, "aria-describedby") || {}).textContent || "", rect: rect(d), buttons: buttons,
+      icons: [...d.querySelectorAll("svg.icon")].map(i => i.dataset.icon),
+      modal: !!panel && [...panel.querySelectorAll("select, button")].every(c => c.closest("[inert]")), blocksPage: !!behind && !(panel && panel.contains(behind))
     });
     if (d.contains(active)) state.focused = "box:" + label(active);
   }
@@ -219,7 +221,7 @@ TEXT_FITS = r"""() => {
                   " and scrolls to " + list.scrollHeight + " (overflow-y " + style.overflowY + ")");
   spills(button, "the button's caption");
   if (!within(r(button), r(client))) problems.push("the button leaves the client area, which cuts it off");
-  for (const d of document.querySelectorAll("dialog[open]")) {
+  for (const d of document.querySelectorAll(".layer:not(.answered) > .box")) {
     const text = d.querySelector("p");
     spills(text, "the box's message");
     if (!within(r(text), r(d))) problems.push("the box's message leaves the box");
@@ -235,9 +237,9 @@ TEXT_FITS = r"""() => {
 
 # (caption, border box [x, y, w, h]) of each button of the open box, its
 # caption bar's too, in CSS pixels of the viewport.
-BOX_TARGETS = r"""() => JSON.stringify([...document.querySelectorAll("dialog[open] button")].map(b => {
+BOX_TARGETS = r"""() => JSON.stringify([...document.querySelectorAll(".layer:not(.answered) > .box button")].map(b => {
   const r = b.getBoundingClientRect();
-  return [b.getAttribute("aria-label") || b.textContent, [r.x, r.y, r.width, r.height]];
+  return [b.getAttribute("aria-label") || b.title || b.textContent, [r.x, r.y, r.width, r.height]];
 }))"""
 
 # A listener for the violations of the page's security policy, given the
@@ -263,9 +265,12 @@ def lacks(builtin):
 LIST = "section[aria-labelledby] select"
 BUTTON = "section[aria-labelledby] button"
 
-# A question box is an alert dialog, which is what assistive technology
-# announces at once; a plain dialog is not taken for one.
-BOX_ROLES = {"alertdialog"}
+# The open box: a window over the page, drawn as one (its caption bar and
+# close button) around a dialog, which is what assistive technology is
+# given of it, named by its title and described by its question; a box
+# answered earlier in the run may still be in the page, unseen.
+OPEN_BOX = ".layer:not(.answered) > .box"
+BOX_ROLES = {"dialog"}
 
 # A desktop browser's viewport, in CSS pixels.
 VIEWPORT = (800, 600)
@@ -292,6 +297,9 @@ class PageDriver(Driver):
 
     # The engine's name, as screenshots and messages give it.
     ENGINE = None
+    # Whether _accessible leaves out what is hidden from assistive
+    # technology (no role, or not found by it).
+    TELLS_HIDDEN = True
     # How the site is served (Site's keywords).
     SITE = {}
 
@@ -494,19 +502,23 @@ class PageDriver(Driver):
         # What assistive technology is told, where the engine says: the box
         # is an alert dialog named by its title, and its buttons are named
         # by their captions (the caption bar's first).
-        found = self._accessible("dialog[open]")
+        found = self._accessible(OPEN_BOX + " [role=dialog]")
         if found is not None:
             if len(found) != 1 or found[0][0] not in BOX_ROLES:
                 raise AssertionError("%s: the box is %r to assistive technology" % (self.ENGINE, found))
             title = found[0][1]
-            named = self._accessible("dialog[open] button")
-            frame = [x["caption"] for x in b["buttons"] if x["frame"]]
-            if [r for r, _ in named] != ["button"] * len(b["buttons"]):
+            named = self._accessible(OPEN_BOX + " [role=dialog] button")
+            if [r for r, _ in named] != ["button"] * len(own):
                 raise AssertionError("%s: the box's buttons are %r to assistive technology" % (self.ENGINE, named))
-            captions = [n for n, x in zip([n for _, n in named], b["buttons"]) if not x["frame"]]
-            if [n for n, x in zip([n for _, n in named], b["buttons"]) if x["frame"]] != frame:
-                raise AssertionError("%s: the box's caption bar buttons are named %r" % (self.ENGINE, named))
-            described = self._accessible_description("dialog[open]")
+            captions = [n for _, n in named]
+            # Its close button and icon are for the eye and the pointer:
+            # a screen reader reading them out says more than the box.
+            shown = [x for x in self._accessible(OPEN_BOX + " .close, " + OPEN_BOX + " svg.icon")
+                     if x[0] in ("button", "img", "image", "graphics-document", "graphics-symbol")]
+            if shown and self.TELLS_HIDDEN:
+                raise AssertionError("%s: the box's close button or icon is %r to assistive technology"
+                                     % (self.ENGINE, shown))
+            described = self._accessible_description(OPEN_BOX + " [role=dialog]")
             if described is not None:
                 description = described[0] if len(described) == 1 else None
         return BoxState(title=title, text=b["text"], buttons=captions, access_keys=keys,

@@ -62,7 +62,7 @@ class SpokenPage(Driver):
                                      preexec_fn=die_with_parent)
 
     def key(self, keysym):
-        x11.key(keysym)
+        x11.key_as_typed(keysym)
 
     def wait_speech(self, text=None, timeout=10):
         """Waits for Orca to say what the last action made it say (with

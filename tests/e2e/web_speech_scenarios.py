@@ -1,48 +1,53 @@
 """What Orca says of the page in a real browser, by keyboard alone, for the
 drivers that listen to it (page_speech.py)."""
 
-from scenarios import ACETATE, CAPTION, COTTON, LAVSAN, LIST_NAME, WOOL, check, check_eq, scenario
+from scenarios import (ACETATE, BURNS_QUICKLY, CAPTION, COTTON, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
+                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, check, check_eq, scenario)
 
 # The key of each step (as Orca echoes it, the letter of a chord with Alt,
-# and as X names it), what Orca must say then, once each, and whether a
-# box shows after it. Four runs answer their boxes by each of the keys a
-# box takes: Enter, Escape, Space on the focused button and the access
-# keys with Alt. The lines a run appends must be said once, right after
-# its last answer, and never before.
-SPOKEN_STEPS = [
-    ("tab", "Tab", [CAPTION], False),
-    ("left shift", "shift+Tab", [LIST_NAME], False),
-    ("tab", "Tab", [CAPTION], False),
-    ("space", "space", [], True),
-    ("return", "Return", [], True),
-    ("return", "Return", [ACETATE], False),
-    ("space", "space", [], True),
-    ("escape", "Escape", [], True),
-    ("escape", "Escape", [WOOL], False),
-    ("space", "space", [], True),
-    ("space", "space", [], True),
-    ("n", "alt+n", [COTTON], False),
-    ("space", "space", [], True),
-    ("n", "alt+n", [], True),
-    ("y", "alt+y", [], True),
-    ("n", "alt+n", [LAVSAN], False),
-    ("left shift", "shift+Tab", [LIST_NAME, "list with 4 items"], False),
-]
-# What Orca says of the button a box opens with, its default: waited for,
-# not yet required. A later box of a run is not always spoken: when the
-# answered box has gone with the object Orca last read, Orca 43 moves to
-# the new box's button without a word (Firefox now and then, Chromium
-# when the box is only a labelled dialog). The box's markup has to mend
-# that before each box step can be checked.
+# and as X names it) and what Orca must say then, once each. Four runs
+# answer their boxes by each of the keys a box takes: Enter, Escape, Space
+# on the focused button and the access keys with Alt. Each box is said as a desktop's is: its title, its
+# question once and the button it opens with, its default. The lines a
+# run appends must be said once, right after its last answer, and never
+# before.
+TITLE = "Confirmation"
 FOCUSED_BUTTON = "Yes push button"
 
 
+def _box(question):
+    return [TITLE, question, FOCUSED_BUTTON]
+
+
+SPOKEN_STEPS = [
+    ("tab", "Tab", [CAPTION]),
+    ("left shift", "shift+Tab", [LIST_NAME]),
+    ("tab", "Tab", [CAPTION]),
+    ("space", "space", _box(BURNS_QUICKLY)),
+    ("return", "Return", _box(DISSOLVES_IN_ACETONE)),
+    ("return", "Return", [ACETATE]),
+    ("space", "space", _box(BURNS_QUICKLY)),
+    ("escape", "Escape", _box(THREADS_FROM_MELT)),
+    ("escape", "Escape", [WOOL]),
+    ("space", "space", _box(BURNS_QUICKLY)),
+    ("space", "space", _box(DISSOLVES_IN_ACETONE)),
+    ("n", "alt+n", [COTTON]),
+    ("space", "space", _box(BURNS_QUICKLY)),
+    ("n", "alt+n", _box(THREADS_FROM_MELT)),
+    ("y", "alt+y", _box(SMELL_WHEN_BURNING)),
+    ("n", "alt+n", [LAVSAN]),
+    ("left shift", "shift+Tab", [LIST_NAME, "list with 4 items"]),
+]
+
+
 @scenario("speech", needs=("speaks-the-page",))
-def screen_reader_names_the_list_and_says_each_line_once(ctx):
+def screen_reader_says_each_box_and_each_line_once(ctx):
     """Four identifications by keyboard, as a blind user makes them with
     Orca at its default settings: the list, empty before the first
     identification, is spoken by its name when Shift+Tab brings the focus
-    back to it; each result line once, when its run's last box has closed,
+    back to it; each box by its title, its question and its focused
+    button, each once, the first of a run and the later ones alike; each
+    result line once, when its run's last box has closed,
     the page having come back from behind the box, and only the line that
     the keys given lead to; with four lines, the list is a list of four
     items, and arrowing in it says its lines and never that the focus
@@ -50,9 +55,9 @@ def screen_reader_names_the_list_and_says_each_line_once(ctx):
     drv = ctx.start(screen_reader=True)
     # The page is loaded and the list focused once Orca has said so.
     drv.wait_speech("Focus mode", timeout=30)
-    for _, keysym, said, box in SPOKEN_STEPS:
+    for _, keysym, said in SPOKEN_STEPS:
         drv.key(keysym)
-        drv.wait_speech(said[0] if said else (FOCUSED_BUTTON if box else None))
+        drv.wait_speech(said[-1])
     # Arrowing in the list, which keeps the focus, reads the lines alone.
     for keysym in ("Down", "Down", "Up"):
         drv.key(keysym)
@@ -64,13 +69,13 @@ def screen_reader_names_the_list_and_says_each_line_once(ctx):
         if steps[at].key == "left alt":
             steps[at + 1].said[:0] = steps.pop(at).said
     text = "\n".join("%-10s %s" % (s.key or "(start)", " | ".join(s.said)) for s in steps)
-    check_eq([s.key for s in steps[1:]], [k for k, _, _, _ in SPOKEN_STEPS],
+    check_eq([s.key for s in steps[1:]], [k for k, _, _ in SPOKEN_STEPS],
              "the keys the screen reader echoed\n" + text)
     # Where each line is due; after that only the list, focused, may read
     # it again.
-    due = {line: next(i for i, (_, _, said, _) in enumerate(SPOKEN_STEPS) if line in said)
+    due = {line: next(i for i, (_, _, said) in enumerate(SPOKEN_STEPS) if line in said)
            for line in (ACETATE, WOOL, COTTON, LAVSAN)}
-    for i, (step, (key, _, said, _)) in enumerate(zip(steps[1:], SPOKEN_STEPS)):
+    for i, (step, (key, _, said)) in enumerate(zip(steps[1:], SPOKEN_STEPS)):
         heard = step.text()
         for phrase in said:
             times = heard.lower().count(phrase.lower())

@@ -137,6 +137,10 @@ class WebKitDriver(WebDriverPage):
         except BrowserError as e:
             raise AssertionError("WebKit: input actions failed: %s" % e)
 
+    # Its WebDriver gives an element that aria-hidden hides the role and
+    # label it would have.
+    TELLS_HIDDEN = False
+
     def _accessible(self, selector):
         found = self._call("POST", "/elements", {"using": "css selector", "value": selector})
         result = []

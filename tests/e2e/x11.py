@@ -221,6 +221,18 @@ def key(keysym):
     _xdotool("key", "--clearmodifiers", keysym)
 
 
+def key_as_typed(keysym):
+    """A key with its modifiers ('alt+y') as a person types it: the key
+    comes up before the modifiers it was pressed with, the last pressed
+    first. xdotool's `key` lets them up in the order they went down, Alt
+    before the letter, which a screen reader in a page's browse mode takes
+    for the letter alone (Orca's bare Y is a command of its own)."""
+    args = ["keydown", keysym]
+    for name in release_order(keysym):
+        args += ["keyup", name]
+    _xdotool(*args)
+
+
 def key_down(keysym):
     _xdotool("keydown", keysym)
 
