@@ -39,14 +39,14 @@ TIcon IconOf(TBoxIcon icon) {
 // What a screen reader says of it, as of a desktop's box: its title, its
 // question once, and the focused button. So:
 // - The box is a plain element with an inner dialog named by the title
-//   (aria-label, not a relation to the caption's text) and described by
-//   the question; the caption bar is outside the dialog, and its close
-//   button and the icon are hidden from assistive technology (pointer
-//   users still have both). Orca 43, when a box appears, puts its reading
-//   point on the first text of the box and then, as the button takes the
-//   focus, says the dialog it enters with its name and description: the
-//   caption's text must not be the dialog's own label (Orca then drops the
-//   name), and nothing else of the box is read. No <dialog>: Chromium
+//   and described by the question; the caption bar is outside the dialog,
+//   and its close button and the icon are hidden from assistive technology
+//   (pointer users still have both). As the button takes the focus, Orca
+//   43 says the dialog it enters, with its name and description, and
+//   nothing else of the box. The name is the title as a string
+//   (aria-label), not a relation to the caption's text: where Orca puts
+//   its reading point as the page goes inert is up to the engine, and when
+//   it is that text, Orca says a dialog labelled by it without its name. No <dialog>: Chromium
 //   announces a modal <dialog> as a dialog of its own whatever its role,
 //   and Firefox puts the reading point inside it.
 // - An answered box stays in the document, unseen and untouchable, until
@@ -141,6 +141,9 @@ EM_ASYNC_JS(int, web_message_box,
       }
     };
     around(document.body);
+    // Emptied, so that a run whose line is the same as the last run's
+    // still changes what they say, and is heard.
+    for (const status of document.querySelectorAll("[role=status]")) status.textContent = "";
   }
   const before = f.answered.splice(0);
 
@@ -157,12 +160,6 @@ EM_ASYNC_JS(int, web_message_box,
         for (const old of f.answered.splice(0)) old.remove();
         for (const el of f.behind) el.inert = false;
         if (f.back) f.back.focus();
-        // Once the page is back in the accessibility tree, which the
-        // engines build anew in the frame after it stops being inert, its
-        // controls are told: see ListBox.cpp and Form.cpp.
-        requestAnimationFrame(() => requestAnimationFrame(() => {
-          if (!document.querySelector(".layer")) document.dispatchEvent(new Event("fibre-page-back"));
-        }));
       });
       resolve(i);
     };

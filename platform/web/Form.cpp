@@ -85,24 +85,12 @@ EM_JS(void, web_form_show, (int element, const int* tabs, int count), {
 });
 
 // A status region speaks what its text becomes, once, without taking the
-// focus: the newest text replaces the one before. A text announced while
-// a box is up (the last box of a run is answered in the task that
-// announces its line) is written once the page is back
-// ("fibre-page-back", see Dialogs.cpp): after the focus has come back to
-// the page, so that a screen reader says where the focus is and then the
-// line, rather than cutting the line short. With no box up, in the next
-// frame. A newer text waiting replaces the older.
+// focus; a screen reader says it when it is done with what it is saying
+// (the focus coming back to the page after a run's last box, say). It
+// stays in the accessibility tree while a box is up (see Dialogs.cpp):
+// the last box of a run is answered in the task that announces its line.
 EM_JS(void, web_form_announce, (int element, const char* text), {
-  const status = Module.fibre.elements[element].status;
-  const first = status.pending === undefined;
-  status.pending = UTF8ToString(text);
-  if (!first) return;
-  const write = () => {
-    status.textContent = status.pending;
-    status.pending = undefined;
-  };
-  if (document.querySelector(".layer")) document.addEventListener("fibre-page-back", write, {once : true});
-  else requestAnimationFrame(write);
+  Module.fibre.elements[element].status.textContent = UTF8ToString(text);
 });
 
 EM_JS(void, web_form_hide, (int element), { Module.fibre.elements[element].hidden = true; });

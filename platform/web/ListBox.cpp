@@ -24,20 +24,6 @@ EM_JS(int, web_list_create, (int itemHeight), {
   const none = document.createElement("optgroup");
   none.className = "none";
   list.append(none);
-  // When a modal box closes, Chromium gives the list a new accessible
-  // object but keeps its lines' ones, which the screen reader's cache then
-  // still has as children of the old list: Orca 43, arrowing from line to
-  // line, finds no ancestor in common with the list and says "leaving
-  // region. leaving main content." though the focus stays in it. The lines
-  // are made anew once the page is back (the same texts, selection and
-  // scroll), and so are children of the list that is there.
-  document.addEventListener("fibre-page-back", () => {
-    const at = list.selectedIndex;
-    const top = list.scrollTop;
-    for (const line of [...list.options]) line.replaceWith(new Option(line.text));
-    list.selectedIndex = at;
-    list.scrollTop = top;
-  });
   return f.elements.push(list) - 1;
 });
 

@@ -7,7 +7,8 @@ from scenarios import (ACETATE, BURNS_QUICKLY, CAPTION, COTTON, DISSOLVES_IN_ACE
 # The key of each step (as Orca echoes it, the letter of a chord with Alt,
 # and as X names it) and what Orca must say then, once each. Four runs
 # answer their boxes by each of the keys a box takes: Enter, Escape, Space
-# on the focused button and the access keys with Alt. Each box is said as a desktop's is: its title, its
+# on the focused button and the access keys with Alt; a fifth gives the
+# fourth's line again. Each box is said as a desktop's is: its title, its
 # question once and the button it opens with, its default. The lines a
 # run appends must be said once, right after its last answer, and never
 # before.
@@ -36,22 +37,26 @@ SPOKEN_STEPS = [
     ("n", "alt+n", _box(THREADS_FROM_MELT)),
     ("y", "alt+y", _box(SMELL_WHEN_BURNING)),
     ("n", "alt+n", [LAVSAN]),
-    ("left shift", "shift+Tab", [LIST_NAME, "list with 4 items"]),
+    # The same line again, by other keys: said again, as its run ends.
+    ("space", "space", _box(BURNS_QUICKLY)),
+    ("escape", "Escape", _box(THREADS_FROM_MELT)),
+    ("return", "Return", _box(SMELL_WHEN_BURNING)),
+    ("escape", "Escape", [LAVSAN]),
+    ("left shift", "shift+Tab", [LIST_NAME, "list with 5 items"]),
 ]
 
 
 @scenario("speech", needs=("speaks-the-page",))
 def screen_reader_says_each_box_and_each_line_once(ctx):
-    """Four identifications by keyboard, as a blind user makes them with
+    """Five identifications by keyboard, as a blind user makes them with
     Orca at its default settings: the list, empty before the first
     identification, is spoken by its name when Shift+Tab brings the focus
     back to it; each box by its title, its question and its focused
     button, each once, the first of a run and the later ones alike; each
-    result line once, when its run's last box has closed,
-    the page having come back from behind the box, and only the line that
-    the keys given lead to; with four lines, the list is a list of four
-    items, and arrowing in it says its lines and never that the focus
-    leaves a region."""
+    result line once, when its run's last box has closed, and only the
+    line that the keys given lead to, a line the same as the run before's
+    too; with five lines, the list is a list of five items, and arrowing
+    in it says its lines and never that the focus leaves a region."""
     drv = ctx.start(screen_reader=True)
     # The page is loaded and the list focused once Orca has said so.
     drv.wait_speech("Focus mode", timeout=30)
@@ -73,7 +78,7 @@ def screen_reader_says_each_box_and_each_line_once(ctx):
              "the keys the screen reader echoed\n" + text)
     # Where each line is due; after that only the list, focused, may read
     # it again.
-    due = {line: next(i for i, (_, _, said) in enumerate(SPOKEN_STEPS) if line in said)
+    due = {line: [i for i, (_, _, said) in enumerate(SPOKEN_STEPS) if line in said]
            for line in (ACETATE, WOOL, COTTON, LAVSAN)}
     for i, (step, (key, _, said)) in enumerate(zip(steps[1:], SPOKEN_STEPS)):
         heard = step.text()
@@ -84,5 +89,5 @@ def screen_reader_says_each_box_and_each_line_once(ctx):
         check("leaving" not in heard.lower(), "the screen reader spoke of leaving after %s (step %d)" % (key, i + 1),
               text)
         for line, at in due.items():
-            check(line not in heard or i == at or (i > at and LIST_NAME in said),
+            check(line not in heard or i in at or (i > at[0] and LIST_NAME in said),
                   "the screen reader said %r after %s (step %d), not as its run ended" % (line, key, i + 1), text)
