@@ -150,6 +150,9 @@ CAPABILITY_NAMES = {
                      "and what it said (speech, wait_speech)",
     "speaks-the-page": "a page in a real browser as a screen reader speaks it, started after the reader, with keys "
                        "from the X server's keyboard (key, wait_speech, speech) and nothing else read of it",
+    "focus-said-at-load": "a page whose focused control the screen reader says as the page ends loading: not "
+                          "Chromium's with Orca 43, which takes a focus that comes while the page loads without a "
+                          "word and says only that it is in focus mode once it has loaded",
 }
 # What a desktop program has (GTK's, and Windows' under Wine): a window
 # manager's window with its process...

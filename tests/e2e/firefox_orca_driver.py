@@ -6,7 +6,9 @@ import json
 import os
 
 from bidi import FIREFOX, PREFERENCES
-from page_speech import CAPABILITIES, SCENARIOS, SpokenPage  # noqa: F401
+from page_speech import CAPABILITIES as SPOKEN, SCENARIOS, SpokenPage  # noqa: F401
+
+CAPABILITIES = SPOKEN | {"focus-said-at-load"}
 
 # No first-run or welcome page, and no session to restore.
 FIRST_RUN = {"browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAboutWelcome": True,
@@ -15,6 +17,7 @@ FIRST_RUN = {"browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAb
 
 class FirefoxSpoken(SpokenPage):
     BROWSER = "Firefox"
+    CAPABILITIES = CAPABILITIES
 
     def _command(self, url, profile, env):
         with open(os.path.join(profile, "user.js"), "w") as f:
