@@ -130,8 +130,10 @@ EM_ASYNC_JS(int, web_message_box,
     f.back = document.activeElement;
     // Everything but the page's status regions, which hold no control:
     // they stay in the accessibility tree, so that what they are given
-    // when the page is back is heard, whenever the engine has built the
-    // rest of the page anew.
+    // while a box is up (a run's line comes in the task of its last
+    // answer) is heard. Firefox puts a region that was out of the tree
+    // back with its text already in it and tells assistive technology
+    // nothing of that text.
     f.behind = [];
     const around = el => {
       for (const c of el.children) {
