@@ -1,6 +1,9 @@
 """Debian's Chromium on the private desktop, its accessibility forced on, as
 Orca reads the page in it (page_speech.py)."""
 
+import json
+import os
+
 from devtools import CHROMIUM, SANDBOX
 from page_speech import CAPABILITIES, SCENARIOS, SpokenPage  # noqa: F401
 
@@ -16,6 +19,11 @@ class ChromiumSpoken(SpokenPage):
                 "--disable-background-networking", "--disable-sync", "--disable-component-update",
                 "--disable-default-apps", "--password-store=basic", "--use-mock-keychain", "--accept-lang=ru,en",
                 "--disable-features=Translate,MediaRouter", "--window-position=0,0", "--window-size=900,700"]
+        # Chromium 156 still offers it with the Translate feature off: the
+        # profile's own setting keeps it quiet.
+        os.makedirs(os.path.join(profile, "Default"), exist_ok=True)
+        with open(os.path.join(profile, "Default", "Preferences"), "w") as f:
+            json.dump({"translate": {"enabled": False}}, f)
         env.update(HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
         return argv + SANDBOX + [url], env
 
