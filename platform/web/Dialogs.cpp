@@ -27,14 +27,14 @@ TIcon IconOf(TBoxIcon icon) {
 
 // A modal box: a window drawn over a backdrop that covers the page, whose
 // content is inert meanwhile (no pointer, no focus, out of the
-// accessibility tree), but for its status regions. It resolves with the index of the button chosen, or
-// -1 when it was dismissed (Escape or its close button). The box ignores a
-// held key's repeats (by the program's record of keys down,
-// Module.fibre.repeated), so that a held key answers one box and not the
-// next one as well. Access keys work with Alt or alone (the box has nothing
-// to type into), by the common rule (web_chosen_by): by letter or by the
-// key's place (`code` KeyY), so that Y and N answer whatever the keyboard
-// layout.
+// accessibility tree), but for its status regions. It resolves with the
+// index of the button chosen, or -1 when it was dismissed (Escape or its
+// close button). The box ignores a held key's repeats (by the program's
+// record of keys down, Module.fibre.repeated), so that a held key answers
+// one box and not the next one as well. Access keys work with Alt or alone
+// (the box has nothing to type into), by the common rule (web_chosen_by):
+// by letter or by the key's place (`code` KeyY), so that Y and N answer
+// whatever the keyboard layout.
 //
 // What a screen reader says of it, as of a desktop's box: its title, its
 // question once, and the focused button. So:
@@ -46,9 +46,9 @@ TIcon IconOf(TBoxIcon icon) {
 //   nothing else of the box. The name is the title as a string
 //   (aria-label), not a relation to the caption's text: where Orca puts
 //   its reading point as the page goes inert is up to the engine, and when
-//   it is that text, Orca says a dialog labelled by it without its name. No <dialog>: Chromium
-//   announces a modal <dialog> as a dialog of its own whatever its role,
-//   and Firefox puts the reading point inside it.
+//   it is that text, Orca says a dialog labelled by it without its name.
+//   No <dialog>: Chromium announces a modal <dialog> as a dialog of its
+//   own whatever its role, and Firefox puts the reading point inside it.
 // - An answered box stays in the document, unseen and untouchable, until
 //   the next box of the run is answered or the run has ended. Orca 43 says
 //   nothing of a focus change when the object it read last has gone (its
@@ -83,7 +83,6 @@ EM_ASYNC_JS(int, web_message_box,
   close.textContent = "\u00d7";
   caption.append(titleText, close);
   const inner = document.createElement("div");
-  inner.className = "dialog";
   inner.setAttribute("role", "dialog");
   inner.setAttribute("aria-label", UTF8ToString(title));
   inner.setAttribute("aria-describedby", id + "-text");
@@ -123,9 +122,8 @@ EM_ASYNC_JS(int, web_message_box,
   inner.append(body, row);
   box.append(caption, inner);
   layer.append(box);
-  // The boxes answered so far in this run; what of the page the run made
-  // inert, and where the focus goes back to after its last box.
-  f.answered = f.answered || [];
+  // What of the page the run made inert, and where the focus goes back to
+  // after its last box.
   if (!document.querySelector(".layer")) {
     f.back = document.activeElement;
     // Everything but the page's status regions, which hold no control:
@@ -147,19 +145,18 @@ EM_ASYNC_JS(int, web_message_box,
     // still changes what they say, and is heard.
     for (const status of document.querySelectorAll("[role=status]")) status.textContent = "";
   }
-  const before = f.answered.splice(0);
 
   const choice = await new Promise(resolve => {
     let done = false;
     const finish = i => {
       if (done) return;
       done = true;
-      for (const old of before) old.remove();
+      // The box answered before this one goes; this one stays, unseen.
+      for (const old of document.querySelectorAll(".layer.answered")) old.remove();
       layer.classList.add("answered");
-      f.answered.push(layer);
       setTimeout(() => {
         if (document.querySelector(".layer:not(.answered)")) return;
-        for (const old of f.answered.splice(0)) old.remove();
+        for (const old of document.querySelectorAll(".layer")) old.remove();
         for (const el of f.behind) el.inert = false;
         if (f.back) f.back.focus();
       });
