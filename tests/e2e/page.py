@@ -82,13 +82,25 @@ def let_go(keysym, release, up, repeat):
         up(each, list(mods))
 
 
+# The open box: a window over the page, drawn as one (its caption bar and
+# close button) around a dialog, which is what assistive technology is
+# given of it, named by its title and described by its question; a box
+# answered earlier in the run may still be in the page, unseen. The page's
+# functions below find it by this selector too (OPEN_BOX in their text).
+OPEN_BOX = ".layer:not(.answered) > .box"
+
+
+def _with_open_box(function):
+    return function.replace("OPEN_BOX", json.dumps(OPEN_BOX))
+
+
 # The page's state, read in one go: the panel (the element of role region
 # that holds a list and a button), its list and button, every open dialog,
 # the focus and the status message. Found by roles and ARIA relations, as
 # assistive technology finds them, not by the page's class names. Rectangles
 # are border boxes in CSS pixels of the viewport, transforms applied; inner
 # is an element's client area (clientLeft/Top/Width/Height).
-STATE = r"""() => {
+STATE = _with_open_box(r"""() => {
   const rect = el => {
     const r = el.getBoundingClientRect();
     return [r.x, r.y, r.width, r.height].map(Math.round);
@@ -145,7 +157,7 @@ STATE = r"""() => {
     const [x, y, w, h] = rect(panel.querySelector("button"));
     behind = document.elementFromPoint(x + w / 2, y + h / 2);
   }
-  for (const d of document.querySelectorAll(".layer:not(.answered) > .box")) {
+  for (const d of document.querySelectorAll(OPEN_BOX)) {
     // Its message: the paragraph it shows; the dialog inside it is what
     // assistive technology is given.
     const inner = d.querySelector("[role=dialog]") || d;
@@ -161,12 +173,13 @@ STATE = r"""() => {
       text: text ? text.textContent : "",
       description: (byId(inner, "aria-describedby") || {}).textContent || "", rect: rect(d), buttons: buttons,
       icons: [...d.querySelectorAll("svg.icon")].map(i => i.dataset.icon),
-      modal: !!panel && [...panel.querySelectorAll("select, button")].every(c => c.closest("[inert]")), blocksPage: !!behind && !(panel && panel.contains(behind))
+      modal: !!panel && [...panel.querySelectorAll("select, button")].every(c => c.closest("[inert]")),
+      blocksPage: !!behind && !(panel && panel.contains(behind))
     });
     if (d.contains(active)) state.focused = "box:" + label(active);
   }
   return JSON.stringify(state);
-}"""
+}""")
 
 # WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
 # element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
@@ -185,7 +198,7 @@ TEXT_SPACING = r"""() => {
 # that is cut off by the client area; the box's message or a button of it
 # that spills out or leaves the box. A line's width is measured in the
 # list's font and spacing, as the engines draw a list's lines unwrapped.
-TEXT_FITS = r"""() => {
+TEXT_FITS = _with_open_box(r"""() => {
   const problems = [];
   const scrolls = v => v === "auto" || v === "scroll";
   const r = el => el.getBoundingClientRect();
@@ -221,7 +234,7 @@ TEXT_FITS = r"""() => {
                   " and scrolls to " + list.scrollHeight + " (overflow-y " + style.overflowY + ")");
   spills(button, "the button's caption");
   if (!within(r(button), r(client))) problems.push("the button leaves the client area, which cuts it off");
-  for (const d of document.querySelectorAll(".layer:not(.answered) > .box")) {
+  for (const d of document.querySelectorAll(OPEN_BOX)) {
     const text = d.querySelector("p");
     spills(text, "the box's message");
     if (!within(r(text), r(d))) problems.push("the box's message leaves the box");
@@ -233,14 +246,14 @@ TEXT_FITS = r"""() => {
       problems.push("the box leaves the viewport");
   }
   return JSON.stringify(problems);
-}"""
+}""")
 
 # (caption, border box [x, y, w, h]) of each button of the open box, its
 # caption bar's too, in CSS pixels of the viewport.
-BOX_TARGETS = r"""() => JSON.stringify([...document.querySelectorAll(".layer:not(.answered) > .box button")].map(b => {
+BOX_TARGETS = _with_open_box(r"""() => JSON.stringify([...document.querySelectorAll(OPEN_BOX + " button")].map(b => {
   const r = b.getBoundingClientRect();
   return [b.getAttribute("aria-label") || b.title || b.textContent, [r.x, r.y, r.width, r.height]];
-}))"""
+}))""")
 
 # A listener for the violations of the page's security policy, given the
 # function that tells the driver of each; the driver adds it before the
@@ -265,11 +278,6 @@ def lacks(builtin):
 LIST = "section[aria-labelledby] select"
 BUTTON = "section[aria-labelledby] button"
 
-# The open box: a window over the page, drawn as one (its caption bar and
-# close button) around a dialog, which is what assistive technology is
-# given of it, named by its title and described by its question; a box
-# answered earlier in the run may still be in the page, unseen.
-OPEN_BOX = ".layer:not(.answered) > .box"
 BOX_ROLES = {"dialog"}
 
 # A desktop browser's viewport, in CSS pixels.
@@ -500,8 +508,8 @@ class PageDriver(Driver):
         keys = [x["key"].split("+")[-1].lower() for x in own]
         title, captions, description = b["title"], [x["caption"] for x in own], b["description"]
         # What assistive technology is told, where the engine says: the box
-        # is an alert dialog named by its title, and its buttons are named
-        # by their captions (the caption bar's first).
+        # is a dialog named by its title, and its own buttons are named by
+        # their captions.
         found = self._accessible(OPEN_BOX + " [role=dialog]")
         if found is not None:
             if len(found) != 1 or found[0][0] not in BOX_ROLES:
