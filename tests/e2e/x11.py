@@ -227,10 +227,7 @@ def key_as_typed(keysym):
     first. xdotool's `key` lets them up in the order they went down, Alt
     before the letter, which a screen reader in a page's browse mode takes
     for the letter alone (Orca's bare Y is a command of its own)."""
-    args = ["keydown", keysym]
-    for name in release_order(keysym):
-        args += ["keyup", name]
-    _xdotool(*args)
+    hold_key(keysym, 0)
 
 
 def key_down(keysym):
