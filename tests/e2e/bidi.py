@@ -132,6 +132,14 @@ class _Socket:
             pass
 
 
+def write_preferences(profile, preferences):
+    """Gives a Firefox profile these preferences ({name: value}) as its
+    user.js, which Firefox reads as it starts."""
+    with open(os.path.join(profile, "user.js"), "w") as f:
+        for k, v in preferences.items():
+            f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
+
+
 class Firefox:
     def __init__(self, env, timeout=10.0, preferences=None):
         self.timeout = timeout
@@ -167,9 +175,7 @@ class Firefox:
         # A profile of its own each time: nothing of an earlier run (a
         # service worker, a cache) is there when the page loads.
         self.profile = tempfile.mkdtemp(prefix="fibre-firefox-")
-        with open(os.path.join(self.profile, "user.js"), "w") as f:
-            for k, v in self.preferences.items():
-                f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
+        write_preferences(self.profile, self.preferences)
         self._log = open(os.path.join(self.profile, "stderr.log"), "w+")
         argv = [FIREFOX, "--headless", "--remote-debugging-port=0", "--profile", self.profile, "--no-remote",
                 "--new-instance"]

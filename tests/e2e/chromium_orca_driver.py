@@ -4,7 +4,7 @@ Orca reads the page in it (page_speech.py)."""
 import json
 import os
 
-from devtools import CHROMIUM, SANDBOX
+from devtools import CHROMIUM, QUIET, SANDBOX
 from page_speech import CAPABILITIES, SCENARIOS, SpokenPage  # noqa: F401
 
 
@@ -12,13 +12,10 @@ class ChromiumSpoken(SpokenPage):
     BROWSER = "Chromium"
 
     def _command(self, url, profile, env):
-        # Nothing of its own to say: no first-run pages, and no offer to
-        # translate a page in a language the user reads.
-        argv = [CHROMIUM, "--force-renderer-accessibility", "--user-data-dir=" + profile, "--no-first-run",
-                "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
-                "--disable-background-networking", "--disable-sync", "--disable-component-update",
-                "--disable-default-apps", "--password-store=basic", "--use-mock-keychain", "--accept-lang=ru,en",
-                "--disable-features=Translate,MediaRouter", "--window-position=0,0", "--window-size=900,700"]
+        # Nothing of its own to say (QUIET), a page in a language the user
+        # reads.
+        argv = [CHROMIUM, "--force-renderer-accessibility", "--user-data-dir=" + profile, "--accept-lang=ru,en",
+                "--window-position=0,0", "--window-size=900,700"] + QUIET
         # Chromium 156 still offers it with the Translate feature off: the
         # profile's own setting keeps it quiet.
         os.makedirs(os.path.join(profile, "Default"), exist_ok=True)

@@ -192,16 +192,7 @@ class Desktop:
             os.environ.update(self._saved_environ)
             self._saved_environ = None
         for name, p in reversed(self._procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(p.pid, signal.SIGKILL)
-                    p.wait()
+            wait.end_group(p, 5)
             if p.stdout:
                 p.stdout.close()
         self._procs = []

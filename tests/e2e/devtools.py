@@ -30,6 +30,13 @@ CHROMIUM = "/usr/bin/chromium"
 # The sandbox refuses to run as root.
 SANDBOX = ["--no-sandbox"] if os.geteuid() == 0 else []
 
+# A profile of its own that says nothing of itself: no first-run pages, no
+# offer to be the default browser or to translate the page, no extensions,
+# sync or updates of its own, and a password store that asks for nothing.
+QUIET = ["--no-first-run", "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
+         "--disable-background-networking", "--disable-sync", "--disable-component-update", "--disable-default-apps",
+         "--password-store=basic", "--use-mock-keychain", "--disable-features=Translate,MediaRouter"]
+
 
 def chromium_env(home):
     """The environment Chromium runs in with its profile in home: the home,
@@ -69,13 +76,11 @@ class Browser:
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()
         argv = [CHROMIUM, "--headless=new", "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
-                "--no-first-run", "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
-                "--disable-background-networking", "--disable-sync", "--disable-component-update",
-                "--disable-default-apps", "--mute-audio", "--password-store=basic", "--use-mock-keychain",
+                "--mute-audio",
                 # One renderer and no throttling of a page that looks hidden:
                 # the same work in the same order on a loaded machine.
                 "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
-                "--disable-backgrounding-occluded-windows", "--disable-features=Translate,MediaRouter"]
+                "--disable-backgrounding-occluded-windows"] + QUIET
         self.proc = subprocess.Popen(argv + SANDBOX + self._args + ["about:blank"], env=chromium_env(self.profile),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      pass_fds=(3, 4), preexec_fn=functools.partial(_pipe_fds, to_child_r,

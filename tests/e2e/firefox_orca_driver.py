@@ -2,10 +2,7 @@
 (page_speech.py); Firefox turns its accessibility on for the screen reader
 that runs."""
 
-import json
-import os
-
-from bidi import FIREFOX, PREFERENCES
+from bidi import FIREFOX, PREFERENCES, write_preferences
 from page_speech import CAPABILITIES as SPOKEN, SCENARIOS, SpokenPage  # noqa: F401
 
 CAPABILITIES = SPOKEN | {"focus-said-at-load"}
@@ -20,9 +17,7 @@ class FirefoxSpoken(SpokenPage):
     CAPABILITIES = CAPABILITIES
 
     def _command(self, url, profile, env):
-        with open(os.path.join(profile, "user.js"), "w") as f:
-            for k, v in dict(PREFERENCES, **FIRST_RUN).items():
-                f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
+        write_preferences(profile, dict(PREFERENCES, **FIRST_RUN))
         env.update(HOME=profile, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile, MOZ_CRASHREPORTER_DISABLE="1")
         return [FIREFOX, "--profile", profile, "--no-remote", "--new-instance", url], env
 

@@ -9,13 +9,12 @@ web_speech_scenarios.py:
     run.py --driver firefox_orca --program build/web/site --group speech
 """
 
-import os
 import shutil
-import signal
 import subprocess
 import tempfile
 
 import orca
+import wait
 import x11
 from browser import Site
 from desktop import die_with_parent
@@ -82,13 +81,8 @@ class SpokenPage(Driver):
             if self.reader is not None:
                 self.speech()
         finally:
-            if self.proc is not None and self.proc.poll() is None:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-                try:
-                    self.proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    os.killpg(self.proc.pid, signal.SIGKILL)
-                    self.proc.wait()
+            if self.proc is not None:
+                wait.end_group(self.proc, 10)
             if self.site:
                 self.site.close()
                 self.site = None

@@ -4,6 +4,7 @@ that a loaded machine makes a run slower, not flaky. The timeouts are upper
 bounds for a program that works; FIBRE_E2E_SLOWER stretches them."""
 
 import os
+import signal
 import subprocess
 import time
 
@@ -82,6 +83,23 @@ def steady(what, read, hold, timeout, interval=0.1, error=AssertionError):
             return now
         if time.monotonic() > end:
             raise error("%s still change after %.1fs" % (what, timeout))
+
+
+def end_group(process, timeout):
+    """Asks a process that leads a process group of its own (started in a
+    session of its own) to end, with all it started, and kills the group
+    when the process has not ended after `timeout` seconds."""
+    if process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
 
 
 def exit_or_kill(process, timeout):
