@@ -49,7 +49,7 @@ SCENARIOS = ["web_scenarios", "chromium_scenarios"]
 # scrolled sideways, and a built-in taken away; a key event names its key's
 # place as well as what it types, and repeats as a keyboard's.
 CAPABILITIES = PageDriver.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins",
-                                          "key-places", "held-in-a-box"}
+                                          "key-places"}
 
 
 class _Node:

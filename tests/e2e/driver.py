@@ -115,13 +115,16 @@ class ProcessNotOurs:
         return self.returncode
 
 
-# What a driver and its program have beyond a window with its list, button
-# and question boxes, and what may be read of them: a shared scenario names
-# those it needs (@scenario's needs), and run.py runs it only with a driver
-# whose CAPABILITIES hold them all. What only one driver has is no
-# capability: the scenarios that need it are that driver's own
-# (NAME_scenarios.py) and use its own methods.
+# What a driver and its program have, and what may be read of them: a
+# scenario names all it needs (@scenario's needs, by default a window), and
+# run.py runs it only with a driver whose CAPABILITIES hold them all; that
+# is the one filter, for --list, --list-groups and the ctest tests alike.
+# What only one driver has is no capability: the scenarios that need it are
+# that driver's own (NAME_scenarios.py) and use its own methods.
 CAPABILITY_NAMES = {
+    "window": "a main window with its list, its button and its question boxes, seen and used through Driver's "
+              "methods (main_window, list_box, button, box, focused, click_button, key, answer, ...); a key held "
+              "in a box (hold_key) repeats there as a keyboard's does while the box closes and the next one opens",
     "frame": "a window manager's frame around the main window: its place on the screen, its buttons, closing and "
              "resizing through it (close_main, resize_main), the icon it shows (window_icons)",
     "exit": "a process that ends with exit code 0 when its main window closes (wait_exit), started with arguments, "
@@ -142,24 +145,16 @@ CAPABILITY_NAMES = {
                         "Windows' dialog manager takes them (GTK's take Alt)",
     "key-places": "a key named by the keysym it types under another layout (keyboard_layouts) reaches the program "
                   "with its place on the keyboard too, as a keyboard's does: the key where Y is",
-    "held-in-a-box": "a key held in a box (hold_key) repeats there as a keyboard's does while the box closes and "
-                     "the next one opens",
     "accessible-names": "the accessible names and descriptions that assistive technology is given "
                         "(list_box().name, box().description)",
-    "screen-reader": "a screen reader that speaks to the user from the program's start (start's screen_reader), "
-                     "and what it said (speech, wait_speech)",
     "speaks-the-page": "a page in a real browser as a screen reader speaks it, started after the reader, with keys "
                        "from the X server's keyboard (key, wait_speech, speech) and nothing else read of it",
-    "focus-said-at-load": "a page whose focused control the screen reader says as the page ends loading: not "
-                          "Chromium's with Orca 43, which takes a focus that comes while the page loads without a "
-                          "word and says only that it is in focus mode once it has loaded",
 }
 # What a desktop program has (GTK's, and Windows' under Wine): a window
 # manager's window with its process...
-DESKTOP_WINDOW = frozenset({"frame", "exit", "screen"})
-# ...and real keys from the X server's keyboard, with their places and
-# their repeats.
-X_KEYBOARD = frozenset({"key-places", "held-in-a-box"})
+DESKTOP_WINDOW = frozenset({"window", "frame", "exit", "screen"})
+# ...and real keys from the X server's keyboard, with their places.
+X_KEYBOARD = frozenset({"key-places"})
 
 
 # The ways to answer a box (Driver.answer) and the key each that is a key

@@ -19,8 +19,7 @@ from webdriver import WebDriverPage
 # the keys' places under another layout: a key action names the character
 # it types, and Firefox gives one outside a US keyboard no place (its code
 # is empty), where a keyboard's has one.
-CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins",
-                                             "held-in-a-box"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins"}
 
 
 # Firefox's zoom of the text alone (its View menu's "Zoom Text Only"): the

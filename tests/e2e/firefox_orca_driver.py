@@ -3,9 +3,10 @@
 that runs."""
 
 from bidi import FIREFOX, PREFERENCES, write_preferences
-from page_speech import CAPABILITIES as SPOKEN, SCENARIOS, SpokenPage  # noqa: F401
+from page_speech import CAPABILITIES, SCENARIOS as SPOKEN, SpokenPage  # noqa: F401
 
-CAPABILITIES = SPOKEN | {"focus-said-at-load"}
+# The spoken page's scenarios, and what Firefox alone says.
+SCENARIOS = SPOKEN + ["firefox_orca_scenarios"]
 
 # No first-run or welcome page, and no session to restore.
 FIRST_RUN = {"browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAboutWelcome": True,
@@ -14,7 +15,6 @@ FIRST_RUN = {"browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAb
 
 class FirefoxSpoken(SpokenPage):
     BROWSER = "Firefox"
-    CAPABILITIES = CAPABILITIES
 
     def _command(self, url, profile, env):
         write_preferences(profile, dict(PREFERENCES, **FIRST_RUN))

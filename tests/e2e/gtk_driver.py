@@ -152,7 +152,7 @@ def _children_running(exe):
 
 
 # A desktop program of this machine, which speaks to its screen reader.
-CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"accessible-names", "screen-reader"}
+CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"accessible-names"}
 
 
 class GtkDriver(Driver):

@@ -1,4 +1,5 @@
-"""Scenarios for what only the GTK build has: the desktop's settings (the
+"""Scenarios for what only the GTK build has: what its screen reader says,
+its box taking its access keys with Alt alone, the desktop's settings (the
 font resolution, the interface font) set before the program starts or
 changed while it runs, the question box laid out by hand, a process of this
 machine on its X display (what /proc says of it is its own, and it is the
@@ -16,9 +17,10 @@ import proc
 import wait
 from driver import Rect, Screen, mul_div
 from gtk_driver import set_interface_font
-from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON, DISSOLVES_IN_ACETONE, LIST_NAME,
-                       LIST_RECT, WINDOW_AT, answer_run, check, check_box, check_eq, check_window_at_start, icon_tool,
-                       run_once, scenario, start_run, wait_focus)
+from scenarios import (ACETATE, BARE_LAYOUT_KEYS, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON,
+                       DISSOLVES_IN_ACETONE, LIST_NAME, LIST_RECT, THREADS_FROM_MELT, WINDOW_AT, WOOL,
+                       access_keys_under_ru_us, answer_run, check, check_box, check_eq, check_window_at_start,
+                       icon_tool, run_once, scenario, start_run, wait_focus)
 
 
 def _follows(drv, s, what):
@@ -33,7 +35,68 @@ def _follows(drv, s, what):
     check_eq(drv.button().rect, s.rect(BUTTON_RECT), "button at %s%s" % (s, what))
 
 
-@scenario("speech", needs=("screen-reader",))
+# What a screen reader says, step by step: the key that made the step (as
+# the reader echoes it), what it must say then, once each, and the lines
+# that it must not say yet. After the last answer of a run the focus goes
+# back to the button, and the step waits for it.
+SPOKEN_STEPS = [
+    ("", None, ["Form1", LIST_NAME]),
+    ("tab", None, [CAPTION]),
+    ("space", "box", ["Confirmation", BURNS_QUICKLY]),
+    ("return", "box", ["Confirmation", DISSOLVES_IN_ACETONE]),
+    ("return", "button", [CAPTION, ACETATE]),
+    ("space", "box", ["Confirmation", BURNS_QUICKLY]),
+    ("escape", "box", ["Confirmation", THREADS_FROM_MELT]),
+    ("escape", "button", [CAPTION, WOOL]),
+    ("tab", None, [LIST_NAME, "list with 2 items"]),
+    ("tab", None, [CAPTION]),
+]
+KEYS = {"tab": "Tab", "space": "space", "return": "Return", "escape": "Escape"}
+
+
+@scenario("speech")
+def screen_reader_says_every_step(ctx):
+    """A blind user's two identifications by keyboard alone, with the
+    screen reader at its default settings: at start the window and its list,
+    named and said to be a list, not a list box nor a table; the button on Tab; each box's
+    title and question, the two-word one too, each question once; each
+    result line once, right after its run's last box closes, and never
+    before, nor again when the focus comes back to the button; back on the
+    list, that it is a list of two lines."""
+    drv = ctx.start(screen_reader=True)
+    drv.wait_speech(LIST_NAME)
+    for key, then, said in SPOKEN_STEPS[1:]:
+        drv.key(KEYS[key])
+        if then == "box":
+            # The key's box may still close while the next one comes.
+            drv.wait_until("the box asking %r" % said[-1], lambda q=said[-1]: drv.open_box() == q)
+        elif then == "button":
+            wait_focus(drv, "button", "the focus after the run's last answer")
+        drv.wait_speech(said[-1])
+    steps = drv.speech()
+    text = "\n".join("%-8s %s" % (s.key or "(start)", s.text()) for s in steps)
+    check_eq([s.key for s in steps], [k for k, _, _ in SPOKEN_STEPS], "the keys the screen reader echoed\n" + text)
+    lines = (ACETATE, WOOL)
+    for step, (key, _, said) in zip(steps, SPOKEN_STEPS):
+        heard = step.text()
+        for phrase in said:
+            times = heard.lower().count(phrase.lower())
+            check(times == 1, "the screen reader said %r %d times after %s" % (phrase, times, key or "the start"),
+                  text)
+        for line in lines:
+            if line not in said:
+                check(line not in heard, "the screen reader said %r after %s" % (line, key or "the start"), text)
+        check("ListBox1" not in heard and "table" not in heard.lower(),
+              "the screen reader named the component or spoke of a table", text)
+    # The lines are there to be read, not a choice to make (choosing one
+    # does nothing): the role said right after the list's name is "list",
+    # as a native list of lines is, not "list box", which offers choices.
+    start = [u.rstrip(".").strip().lower() for u in steps[0].said]
+    role = start[start.index(LIST_NAME.lower()) + 1] if LIST_NAME.lower() in start[:-1] else None
+    check_eq(role, "list", "what the screen reader says of the list after its name at start\n" + text)
+
+
+@scenario("speech")
 def result_is_not_said_again_when_the_window_comes_back(ctx):
     """The result line is said once, when its run's last box closes, and
     not again when the user switches to another window and back, which has
@@ -59,6 +122,17 @@ def result_is_not_said_again_when_the_window_comes_back(ctx):
     times = last.count(ACETATE)
     check(times == 1, "the screen reader said %r %d times after the last answer and the window's return"
           % (ACETATE, times), text)
+
+
+@scenario("layout")
+def access_keys_alone_leave_the_box_whatever_the_layout(ctx):
+    """GTK's box takes its access keys with Alt alone: the keys of
+    BARE_LAYOUT_KEYS leave it on its question, and do nothing on the main
+    window."""
+    drv = ctx.start()
+    with drv.keyboard_layouts("ru,us"):
+        drv.key("Tab")
+        access_keys_under_ru_us(drv, [(key, what, None) for key, what, _ in BARE_LAYOUT_KEYS], [])
 
 
 @scenario("resolution")
@@ -350,7 +424,7 @@ def _desktop_entry(path):
     return dict(parser["Desktop Entry"])
 
 
-@scenario("installed", needs=("entry",))
+@scenario("installed", needs=("window", "entry"))
 def started_through_its_desktop_entry(ctx):
     # What a dock or menu does with the installed program: it starts it from
     # the entry, matches the window to that entry by its class, and shows the

@@ -301,7 +301,7 @@ class PageDriver(Driver):
     # (see _accessible); the box's description too where the engine
     # computes it (_accessible_description), the text its ARIA relation
     # names otherwise.
-    CAPABILITIES = frozenset({"bare-access-keys", "accessible-names"})
+    CAPABILITIES = frozenset({"window", "bare-access-keys", "accessible-names"})
 
     # The engine's name, as screenshots and messages give it.
     ENGINE = None

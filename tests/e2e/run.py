@@ -154,6 +154,18 @@ def _reports(folder):
     return found
 
 
+def load_driver(name):
+    """The driver module NAME_driver and the names of its own scenario
+    modules, imported: DRIVER_scenarios, or those its module names (a family
+    of drivers shares them). Their scenarios join the shared ones as they
+    are imported."""
+    module = importlib.import_module("%s_driver" % name)
+    own = [m for m in getattr(module, "SCENARIOS", ["%s_scenarios" % name]) if importlib.util.find_spec(m)]
+    for m in own:
+        importlib.import_module(m)
+    return module, own
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--driver", required=True, help="gtk, wine, chromium (or web), firefox or webkit")
@@ -175,14 +187,8 @@ def main(argv=None):
     if bool(opts.launch) != bool(opts.share):
         ap.error("--launch and --share go together")
 
-    # The driver's own scenarios join the shared ones as they are imported:
-    # DRIVER_scenarios, or those its module names (a family of drivers
-    # shares them).
     name = ALIASES.get(opts.driver, opts.driver)
-    module = importlib.import_module("%s_driver" % name)
-    for own in getattr(module, "SCENARIOS", ["%s_scenarios" % name]):
-        if importlib.util.find_spec(own):
-            importlib.import_module(own)
+    module, _ = load_driver(name)
     unknown = sorted(module.CAPABILITIES - set(CAPABILITY_NAMES))
     if unknown:
         ap.error("the %s driver has capabilities of no known name: %s" % (name, ", ".join(unknown)))

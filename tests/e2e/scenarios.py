@@ -4,9 +4,10 @@ it starts the program as often as it needs through ctx.start(), which hands
 back a started Driver. Checks that can share one program start do, to keep
 the run short.
 
-@scenario(group, needs=("frame",)) marks one that needs what only some
-drivers have (driver.CAPABILITY_NAMES); it runs with those alone. README.md
-says how to add one."""
+@scenario(group, needs=("window", "frame")) names all that a scenario
+needs (driver.CAPABILITY_NAMES), by default a window; it runs with the
+drivers that have it all, and with no other. README.md says how to add
+one."""
 
 import os
 import subprocess
@@ -44,7 +45,7 @@ class Scenario:
     name: str
     group: str
     run: object
-    needs: tuple = ()  # capabilities of the driver it needs
+    needs: tuple = ("window",)  # capabilities of the driver it needs
 
     def runs_with(self, capabilities):
         """Whether the driver's CAPABILITIES hold all the scenario needs."""
@@ -54,7 +55,7 @@ class Scenario:
 SCENARIOS = []
 
 
-def scenario(group, needs=()):
+def scenario(group, needs=("window",)):
     unknown = sorted(set(needs) - set(CAPABILITY_NAMES))
     if unknown:
         raise ValueError("no capability %s (driver.CAPABILITY_NAMES)" % ", ".join(unknown))
@@ -189,7 +190,7 @@ def start_up_state(ctx):
     ctx.shot(drv, "main-window")
 
 
-@scenario("startup", needs=("accessible-names",))
+@scenario("startup", needs=("window", "accessible-names"))
 def list_is_named_for_what_it_holds(ctx):
     """Assistive technology calls the list by what it holds, in the
     program's language; its component name is never spoken."""
@@ -197,7 +198,7 @@ def list_is_named_for_what_it_holds(ctx):
     check_eq(drv.list_box().name, LIST_NAME, "the list's accessible name")
 
 
-@scenario("startup", needs=("frame",))
+@scenario("startup", needs=("window", "frame"))
 def main_window_frame_at_start(ctx):
     drv = ctx.start()
     w = check_window_at_start(drv)
@@ -315,7 +316,7 @@ def held_key_on_the_button_presses_it_once(ctx):
         check_eq(drv.list_box().lines, lines, "lines after a run started by holding %s" % key)
 
 
-@scenario("keyboard", needs=("held-in-a-box",))
+@scenario("keyboard")
 def held_key_in_a_box_answers_only_that_box(ctx):
     drv = ctx.start()
     drv.key("Tab")
@@ -400,47 +401,57 @@ def key_released_in_another_window_is_pressed_again(ctx):
 # type: a key by its place (Cyrillic_en is where Y is, Cyrillic_te where N
 # is) or by the Latin letter once they switch. Each key pressed in the first
 # box with Yes focused, then on the main window; the question it leads to.
+# With Alt every box takes them; alone, only a box that takes its access
+# keys without Alt too, as Windows' dialog manager does (GTK's take Alt).
 LAYOUT_KEYS = [
     ("alt+Cyrillic_en", "Alt + the key where Y is", DISSOLVES_IN_ACETONE),
     ("alt+Cyrillic_te", "Alt + the key where N is", THREADS_FROM_MELT),
-    ("Cyrillic_en", "the key where Y is alone", DISSOLVES_IN_ACETONE),
-    ("Cyrillic_te", "the key where N is alone", THREADS_FROM_MELT),
     ("alt+y", "Alt+Y", DISSOLVES_IN_ACETONE),
     ("alt+n", "Alt+N", THREADS_FROM_MELT),
+]
+BARE_LAYOUT_KEYS = [
+    ("Cyrillic_en", "the key where Y is alone", DISSOLVES_IN_ACETONE),
+    ("Cyrillic_te", "the key where N is alone", THREADS_FROM_MELT),
     ("y", "Y alone", DISSOLVES_IN_ACETONE),
     ("n", "N alone", THREADS_FROM_MELT),
 ]
 
 
-@scenario("layout", needs=("key-places", "held-in-a-box"))
+def access_keys_under_ru_us(drv, keys, lines):
+    """Each of `keys` (rows as LAYOUT_KEYS's), under the ru,us layouts, does
+    nothing on the main window and in the first box leads to its question,
+    or, where that is None, leaves the box on its own; Escape ends the run.
+    `lines` are the list's lines before, and get the runs' lines."""
+    for key, what, follows in keys:
+        wait_focus(drv, "button", "focus on the button before %s" % what)
+        drv.key(key)
+        check(drv.no_box(0.3), "%s on the main window started an identification" % what)
+        start_run(drv)
+        check_box(drv, BURNS_QUICKLY)
+        wait_focus(drv, "box:Yes", "focus in the box before %s" % what)
+        drv.key(key)
+        if follows is None:
+            check(not drv.no_box(0.3), "%s answered the box" % what)
+            check_box(drv, BURNS_QUICKLY)
+            drv.answer("escape")
+            follows = THREADS_FROM_MELT
+        drv.wait_until("the box after %s" % what, lambda: drv.open_box() not in (None, BURNS_QUICKLY))
+        check_box(drv, follows)
+        drv.answer("escape")
+        lines.append(COTTON if follows == DISSOLVES_IN_ACETONE else WOOL)
+        check_eq(drv.list_box().lines, lines, "lines after %s" % what)
+
+
+@scenario("layout", needs=("window", "key-places"))
 def access_keys_whatever_the_layout(ctx):
     """Every key of LAYOUT_KEYS answers the box as its letter does; a held
     Alt + the key where Y is answers one box only; on the main window the
-    keys do nothing. Without Alt they answer only where a box's access keys
-    work alone (as Windows' dialog manager takes them); elsewhere the box
-    stays on its question. The layout comes back afterwards."""
+    keys do nothing. The layout comes back afterwards."""
     drv = ctx.start()
     lines = []
     with drv.keyboard_layouts("ru,us"):
         drv.key("Tab")
-        for key, what, follows in LAYOUT_KEYS:
-            wait_focus(drv, "button", "focus on the button before %s" % what)
-            drv.key(key)
-            check(drv.no_box(0.3), "%s on the main window started an identification" % what)
-            start_run(drv)
-            check_box(drv, BURNS_QUICKLY)
-            wait_focus(drv, "box:Yes", "focus in the box before %s" % what)
-            drv.key(key)
-            if "alt+" not in key and "bare-access-keys" not in drv.CAPABILITIES:
-                check(not drv.no_box(0.3), "%s without Alt answered the box" % what)
-                check_box(drv, BURNS_QUICKLY)
-                drv.answer("escape")
-                follows = THREADS_FROM_MELT
-            drv.wait_until("the box after %s" % what, lambda: drv.open_box() not in (None, BURNS_QUICKLY))
-            check_box(drv, follows)
-            drv.answer("escape")
-            lines.append(COTTON if follows == DISSOLVES_IN_ACETONE else WOOL)
-            check_eq(drv.list_box().lines, lines, "lines after %s" % what)
+        access_keys_under_ru_us(drv, LAYOUT_KEYS, lines)
         wait_focus(drv, "button", "focus on the button before the hold")
         start_run(drv)
         check_box(drv, BURNS_QUICKLY)
@@ -450,6 +461,16 @@ def access_keys_whatever_the_layout(ctx):
         drv.answer("escape")
         check(drv.no_box(0.3), "a box is open after a run answered by a held key and Escape")
         check_eq(drv.list_box().lines, lines + [COTTON], "lines after a held Alt + the key where Y is")
+
+
+@scenario("layout", needs=("window", "key-places", "bare-access-keys"))
+def bare_access_keys_whatever_the_layout(ctx):
+    """Every key of BARE_LAYOUT_KEYS, without Alt, answers the box as its
+    letter does, and does nothing on the main window."""
+    drv = ctx.start()
+    with drv.keyboard_layouts("ru,us"):
+        drv.key("Tab")
+        access_keys_under_ru_us(drv, BARE_LAYOUT_KEYS, [])
 
 
 @scenario("list")
@@ -523,7 +544,7 @@ def box_is_modal(ctx):
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
-@scenario("modality", needs=("frame",))
+@scenario("modality", needs=("window", "frame"))
 def close_request_during_a_box_is_refused(ctx):
     # A close request to the main window ends neither the program nor the run.
     drv = ctx.start()
@@ -537,7 +558,7 @@ def close_request_during_a_box_is_refused(ctx):
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
-@scenario("window", needs=("frame",))
+@scenario("window", needs=("window", "frame"))
 def resize_keeps_the_controls(ctx):
     drv = ctx.start()
     run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
@@ -593,7 +614,7 @@ def _inside(outer, inner):
     return min(_margins(outer, inner)) >= 0
 
 
-@scenario("dpi", needs=("frame", "screen"))
+@scenario("dpi", needs=("window", "frame", "screen"))
 def scaled_to_the_screen(ctx):
     """On a desktop of another resolution the window is its description
     scaled by that resolution over 96: its place, its client area and both
@@ -639,7 +660,7 @@ def scaled_to_the_screen(ctx):
     ctx.shot(drv, "main-window")
 
 
-@scenario("lifecycle", needs=("frame", "exit"))
+@scenario("lifecycle", needs=("window", "frame", "exit"))
 def close_ends_with_code_0_and_leaves_nothing(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(home=home, cwd=cwd)
@@ -649,7 +670,7 @@ def close_ends_with_code_0_and_leaves_nothing(ctx):
     check_eq(ctx.leftovers(cwd), [], "files left in the working directory")
 
 
-@scenario("lifecycle", needs=("frame", "exit"))
+@scenario("lifecycle", needs=("window", "frame", "exit"))
 def arguments_are_ignored(ctx):
     home, cwd = ctx.new_dir("home"), ctx.new_dir("cwd")
     drv = ctx.start(args=["--display=:99", "foo", "--help"], home=home, cwd=cwd)
@@ -681,7 +702,7 @@ def _icon_difference(argb, rgba):
     return total / (4 * len(argb))
 
 
-@scenario("startup", needs=("frame", "exit"))
+@scenario("startup", needs=("window", "frame", "exit"))
 def window_icon_is_the_programs_own(ctx):
     # The window carries the program's spool-and-needle icon, not a
     # toolkit's default: each image it publishes matches our artwork drawn
@@ -695,64 +716,3 @@ def window_icon_is_the_programs_own(ctx):
         diff = _icon_difference(argb, mkicon.draw(w))
         check(diff < 12, "the %dx%d window icon is not the program's artwork (mean difference %.1f)" % (w, h, diff))
     ctx.close(drv, "a look at its icon")
-
-
-# What a screen reader says, step by step: the key that made the step (as
-# the reader echoes it), what it must say then, once each, and the lines
-# that it must not say yet. After the last answer of a run the focus goes
-# back to the button, and the step waits for it.
-SPOKEN_STEPS = [
-    ("", None, ["Form1", LIST_NAME]),
-    ("tab", None, [CAPTION]),
-    ("space", "box", ["Confirmation", BURNS_QUICKLY]),
-    ("return", "box", ["Confirmation", DISSOLVES_IN_ACETONE]),
-    ("return", "button", [CAPTION, ACETATE]),
-    ("space", "box", ["Confirmation", BURNS_QUICKLY]),
-    ("escape", "box", ["Confirmation", THREADS_FROM_MELT]),
-    ("escape", "button", [CAPTION, WOOL]),
-    ("tab", None, [LIST_NAME, "list with 2 items"]),
-    ("tab", None, [CAPTION]),
-]
-KEYS = {"tab": "Tab", "space": "space", "return": "Return", "escape": "Escape"}
-
-
-@scenario("speech", needs=("screen-reader",))
-def screen_reader_says_every_step(ctx):
-    """A blind user's two identifications by keyboard alone, with the
-    screen reader at its default settings: at start the window and its list,
-    named and said to be a list, not a list box nor a table; the button on Tab; each box's
-    title and question, the two-word one too, each question once; each
-    result line once, right after its run's last box closes, and never
-    before, nor again when the focus comes back to the button; back on the
-    list, that it is a list of two lines."""
-    drv = ctx.start(screen_reader=True)
-    drv.wait_speech(LIST_NAME)
-    for key, then, said in SPOKEN_STEPS[1:]:
-        drv.key(KEYS[key])
-        if then == "box":
-            # The key's box may still close while the next one comes.
-            drv.wait_until("the box asking %r" % said[-1], lambda q=said[-1]: drv.open_box() == q)
-        elif then == "button":
-            wait_focus(drv, "button", "the focus after the run's last answer")
-        drv.wait_speech(said[-1])
-    steps = drv.speech()
-    text = "\n".join("%-8s %s" % (s.key or "(start)", s.text()) for s in steps)
-    check_eq([s.key for s in steps], [k for k, _, _ in SPOKEN_STEPS], "the keys the screen reader echoed\n" + text)
-    lines = (ACETATE, WOOL)
-    for step, (key, _, said) in zip(steps, SPOKEN_STEPS):
-        heard = step.text()
-        for phrase in said:
-            times = heard.lower().count(phrase.lower())
-            check(times == 1, "the screen reader said %r %d times after %s" % (phrase, times, key or "the start"),
-                  text)
-        for line in lines:
-            if line not in said:
-                check(line not in heard, "the screen reader said %r after %s" % (line, key or "the start"), text)
-        check("ListBox1" not in heard and "table" not in heard.lower(),
-              "the screen reader named the component or spoke of a table", text)
-    # The lines are there to be read, not a choice to make (choosing one
-    # does nothing): the role said right after the list's name is "list",
-    # as a native list of lines is, not "list box", which offers choices.
-    start = [u.rstrip(".").strip().lower() for u in steps[0].said]
-    role = start[start.index(LIST_NAME.lower()) + 1] if LIST_NAME.lower() in start[:-1] else None
-    check_eq(role, "list", "what the screen reader says of the list after its name at start\n" + text)

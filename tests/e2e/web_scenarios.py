@@ -9,7 +9,7 @@ from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLV
                        SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once,
                        scenario, start_run, wait_focus)
 
-@scenario("page", needs=("requests",))
+@scenario("page", needs=("window", "requests"))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
     """The page is fetched first and once (the loader and the module are in
     it), and nothing from anywhere but its own site; it sets no cookie,
@@ -31,7 +31,7 @@ def page_loads_its_own_files_and_keeps_nothing(ctx):
     check_eq(drv.stored()["cookies"], [], "the cookies the page set")
 
 
-@scenario("page", needs=("requests",))
+@scenario("page", needs=("window", "requests"))
 def status_message_holds_the_newest_line(ctx):
     """Each line a run appends is also the page's status message, which a
     screen reader speaks as it changes; for it nothing is selected, the list
@@ -47,7 +47,7 @@ def status_message_holds_the_newest_line(ctx):
         check_eq((lst.selected, lst.top), (None, 0), "the list's selection and first visible line")
 
 
-@scenario("page", needs=("without-builtins",))
+@scenario("page", needs=("window", "without-builtins"))
 def page_runs_where_the_browser_cannot_decode_base64(ctx):
     """The module's bytes come from base64 in the page: decoded by the
     browser's own Uint8Array.fromBase64 where it has one, by the page
@@ -66,7 +66,7 @@ def page_runs_where_the_browser_cannot_decode_base64(ctx):
 PHONES = [(360, 740), (320, 568)]
 
 
-@scenario("phone", needs=("viewport",))
+@scenario("phone", needs=("window", "viewport"))
 def panel_fits_a_phone_screen(ctx):
     drv = ctx.start()
     for width, height in PHONES:
@@ -102,7 +102,7 @@ TOUCH_SCREENS = [(320, 568), (568, 320)]
 FINGER = 44
 
 
-@scenario("phone", needs=("viewport", "touch"))
+@scenario("phone", needs=("window", "viewport", "touch"))
 def box_targets_fit_a_finger(ctx):
     """Under a touch screen's coarse pointer each of the box's targets, its
     close button too, is 44 by 44 CSS pixels at least, and the box still
@@ -146,7 +146,7 @@ def check_text_fits(ctx, drv, what, shot):
     drv.answer("close")
 
 
-@scenario("text", needs=("sideways-list",))
+@scenario("text", needs=("window", "sideways-list"))
 def text_fits_with_wider_spacing(ctx):
     drv = ctx.start()
     drv.space_text()

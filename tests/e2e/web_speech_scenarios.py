@@ -46,18 +46,6 @@ SPOKEN_STEPS = [
 ]
 
 
-@scenario("speech", needs=("speaks-the-page", "focus-said-at-load"))
-def screen_reader_names_the_list_as_the_page_opens(ctx):
-    """The list, empty and focused as the page opens, is said by its name
-    then, once."""
-    drv = ctx.start(screen_reader=True)
-    drv.wait_speech("Focus mode", timeout=30)
-    steps = drv.speech()
-    heard = steps[0].text() if steps else ""
-    check(heard.count(LIST_NAME) == 1, "the screen reader said %r %d times as the page opened"
-          % (LIST_NAME, heard.count(LIST_NAME)), heard)
-
-
 @scenario("speech", needs=("speaks-the-page",))
 def screen_reader_says_each_box_and_each_line_once(ctx):
     """Five identifications by keyboard, as a blind user makes them with

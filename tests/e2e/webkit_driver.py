@@ -29,7 +29,7 @@ MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 # layout: each with its place. Neither what the page fetches and keeps nor
 # its viewport: the protocol sees no requests, and sets a window's size,
 # not a viewport and its pixel ratio.
-CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places", "held-in-a-box"}
+CAPABILITIES = WebDriverPage.CAPABILITIES | {"key-places"}
 # The scenarios of a page in a browser, as the Chromium driver's.
 SCENARIOS = ["web_scenarios"]
 
