@@ -108,7 +108,7 @@ void TControl::HandleNeeded() {
     FParent->HandleNeeded();
     return;  // the parent has created this control's window with its own
   }
-  if (FParent == nullptr) ChangeScale(ScreenPixelsPerInch(), false);
+  if (FParent == nullptr) ChangeScale(ScreenMetrics(), false);
   DoCreateHandle();
   ApplyStoredState();
   for (TControl* child : FControls) child->HandleNeeded();
@@ -119,20 +119,16 @@ void TControl::ApplyStoredState() {
   if (!FAccessibleName.empty()) DoSetAccessibleName();
 }
 
-void TControl::ChangeScale(int ppi, bool windowPlaced) {
-  if (ppi <= 0) throw std::invalid_argument("a screen resolution must be positive");
+void TControl::ChangeScale(TScreenMetrics metrics, bool windowPlaced) {
+  if (metrics.PixelsPerInch <= 0) throw std::invalid_argument("a screen resolution must be positive");
+  if (metrics.Font.Size <= 0 || metrics.Font.LayoutSize <= 0)
+    throw std::invalid_argument("a font size must be positive");
   if (FParent != nullptr) throw std::logic_error("only a top-level window has a resolution of its own");
-  if (ppi == FPixelsPerInch) return;
-  FPixelsPerInch = ppi;
-  Rescale(windowPlaced);
-}
-
-void TControl::ChangeFontScale(TFontScale font) {
-  if (font.Size <= 0 || font.LayoutSize <= 0) throw std::invalid_argument("a font size must be positive");
-  if (FParent != nullptr) throw std::logic_error("only a top-level window has an interface font of its own");
-  if (font == FFontScale) return;
-  FFontScale = font;
-  Rescale(false);
+  const bool sameFont = metrics.Font == FFontScale;
+  if (sameFont && metrics.PixelsPerInch == FPixelsPerInch) return;
+  FPixelsPerInch = metrics.PixelsPerInch;
+  FFontScale = metrics.Font;
+  Rescale(windowPlaced && sameFont);
 }
 
 void TControl::Rescale(bool windowPlaced) {

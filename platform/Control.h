@@ -37,6 +37,14 @@ struct TFontScale {
   bool operator==(const TFontScale&) const = default;
 };
 
+// What a screen makes of a window's lengths: its resolution, in dots per
+// inch, and the desktop's interface font.
+struct TScreenMetrics {
+  int PixelsPerInch = kDescriptionPixelsPerInch;
+  TFontScale Font;
+  bool operator==(const TScreenMetrics&) const = default;
+};
+
 // A length in description pixels as pixels of a screen of ppi dots per inch
 // whose interface font is `font`: scaled by the resolution and, when the
 // font is larger than the layout's, by the one size over the other as well,
@@ -119,13 +127,13 @@ class TControl : public TComponent {
   // the control's bounds, font and other pixel lengths follow.
   virtual void DoChangeScale();
 
-  // A top-level window's new resolution: once the native windows exist,
-  // the children are rescaled, and so is the window itself unless the
-  // system has already given it its new rectangle.
-  void ChangeScale(int ppi, bool windowPlaced);
-  // A top-level window's new interface font: the same, with the window
-  // always sized again (no system places a window for its font).
-  void ChangeFontScale(TFontScale font);
+  // A top-level window's new resolution and interface font: once the
+  // native windows exist, the children are rescaled, once, and so is the
+  // window itself unless the system has already given it its new rectangle
+  // and the font is the same (no system places a window for its font).
+  // Throws std::invalid_argument, changing nothing, for a resolution or a
+  // font size that is not positive.
+  void ChangeScale(TScreenMetrics metrics, bool windowPlaced);
 
   TNativeControl* FNative = nullptr;
 

@@ -48,12 +48,8 @@ void TForm::Close() {
   }
 }
 
-void TForm::ScreenResolutionChanged(int ppi, bool windowPlaced) noexcept {
-  RunEventHandler([&] { ChangeScale(ppi, windowPlaced); });
-}
-
-void TForm::InterfaceFontChanged(TFontScale font) noexcept {
-  RunEventHandler([&] { ChangeFontScale(font); });
+void TForm::ScreenMetricsChanged(TScreenMetrics metrics, bool windowPlaced) noexcept {
+  RunEventHandler([&] { ChangeScale(metrics, windowPlaced); });
 }
 
 void TForm::LoadFromResource(const TClassInfo& info) {

@@ -46,19 +46,16 @@ class TForm : public TControl {
 
   void ReadProperty(std::string_view name, const TPropertyValue& value, TReader& reader) override;
 
-  // Backend, from a native callback: the window's screen resolution is now
-  // ppi (the desktop's font resolution changed, or the window moved to a
-  // monitor of another one). The controls are placed, sized and given their
-  // fonts again at it, and so is the window, unless the system has already
-  // given it its new rectangle (windowPlaced). It runs in the guard of event
-  // handlers: what it throws (a resolution that is not positive) is reported
-  // and the window stays at the resolution it had.
-  void ScreenResolutionChanged(int ppi, bool windowPlaced) noexcept;
-  // Backend, from a native callback: the desktop's interface font is now
-  // `font` (the user chose another text size). The window and its controls
-  // are placed and sized again for it, in the same guard; a size that is
-  // not positive leaves them as they were.
-  void InterfaceFontChanged(TFontScale font) noexcept;
+  // Backend, from a native callback: the window's screen resolution or the
+  // desktop's interface font may have changed (the desktop's font
+  // resolution or text size, or the window moved to a monitor of another
+  // resolution); `metrics` gives both as they are now. The controls are
+  // placed, sized and given their fonts again, once, and so is the window,
+  // unless the system has already given it its new rectangle (windowPlaced)
+  // and the font is the same. It runs in the guard of event handlers: what
+  // it throws (a resolution or a font size that is not positive) is
+  // reported and the window stays as it was.
+  void ScreenMetricsChanged(TScreenMetrics metrics, bool windowPlaced) noexcept;
 
  protected:
   void DoCreateHandle() override;

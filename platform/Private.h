@@ -12,6 +12,8 @@
 #include <vector>
 
 class TForm;
+// As Control.h declares it.
+struct TScreenMetrics;
 // As Dialogs.h declares it; this header stays below it.
 using TModalResult = std::int32_t;
 
@@ -44,9 +46,11 @@ TModalResult DoMessageDlg(const TMessageBox& box);
 // ---------------------------------------------------------------------------
 // Defined in <backend>/Control.cpp.
 
-// The resolution of the screen a new top-level window opens on, in dots
-// per inch.
-int ScreenPixelsPerInch();
+// The resolution of the screen a new top-level window opens on and the
+// desktop's interface font: asked once, as the window's native handle is
+// made (TControl::HandleNeeded); later changes come from the backend
+// through TForm::ScreenMetricsChanged.
+TScreenMetrics ScreenMetrics();
 
 // ---------------------------------------------------------------------------
 // Defined in Application.cpp, for the backends' native callbacks and boxes.

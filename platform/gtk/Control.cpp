@@ -44,6 +44,8 @@ TFontScale InterfaceFont(GdkScreen* screen) {
   return {static_cast<int>(std::lround(std::min<double>(size, std::numeric_limits<int>::max()))), layout.LayoutSize};
 }
 
+TScreenMetrics Metrics(GdkScreen* screen) { return {Resolution(screen), InterfaceFont(screen)}; }
+
 void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widgets) {
   if (control.Name().empty()) return;
   for (GtkWidget* widget : widgets) gtk_widget_set_name(widget, control.Name().c_str());
@@ -54,7 +56,7 @@ void NameWidgets(const TControl& control, std::initializer_list<GtkWidget*> widg
 // GTK's own scale (GDK_SCALE, a desktop's integer scaling) already turns our
 // pixels into as many device pixels; the font resolution on top of it (Xft.dpi,
 // GDK_DPI_SCALE) is what the texts grow with, so the controls grow with it.
-int ScreenPixelsPerInch() { return gtk::Resolution(gdk_screen_get_default()); }
+TScreenMetrics ScreenMetrics() { return gtk::Metrics(gdk_screen_get_default()); }
 
 void TControl::DoSetBounds() {
   GtkWidget* widget = FNative->Widget;

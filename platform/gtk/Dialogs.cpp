@@ -82,9 +82,9 @@ TModalResult DoMessageDlg(const TMessageBox& box) {
   // The texts grow with the screen's font resolution and the interface
   // font by themselves; the spacing and the icon are pixels and grow with
   // them here, as the owner's controls do.
-  const int ppi = box.Owner != nullptr ? box.Owner->PixelsPerInch() : ScreenPixelsPerInch();
-  const TFontScale font = box.Owner != nullptr ? box.Owner->FontScale() : gtk::InterfaceFont(gdk_screen_get_default());
-  const auto scaled = [ppi, font](int pixels) { return ScaleToScreen(pixels, ppi, font); };
+  const TScreenMetrics screen =
+      box.Owner != nullptr ? TScreenMetrics{box.Owner->PixelsPerInch(), box.Owner->FontScale()} : ScreenMetrics();
+  const auto scaled = [screen](int pixels) { return ScaleToScreen(pixels, screen.PixelsPerInch, screen.Font); };
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, scaled(12));
   gtk_container_set_border_width(GTK_CONTAINER(row), static_cast<guint>(scaled(12)));
   GtkWidget* icon = BoxIcon(box.Icon, scaled(48));

@@ -26,13 +26,11 @@ gboolean OnAnnouncedFocusOut(GtkWidget* widget, GdkEvent*, gpointer) {
 }
 
 // The desktop's font resolution changed while the program runs (a settings
-// daemon's Xft/DPI): the window and its controls follow it.
+// daemon's Xft/DPI): the window and its controls follow it, and a font sized
+// in pixels is another size in points now, in the same step.
 void OnResolutionChanged(GdkScreen* screen, GParamSpec*, gpointer window) {
-  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey))) {
-    form->ScreenResolutionChanged(gtk::Resolution(screen), false);
-    // A font sized in pixels is another size in points now.
-    form->InterfaceFontChanged(gtk::InterfaceFont(screen));
-  }
+  if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey)))
+    form->ScreenMetricsChanged(gtk::Metrics(screen), false);
 }
 
 // The desktop's interface font changed while the program runs (a settings
@@ -40,7 +38,7 @@ void OnResolutionChanged(GdkScreen* screen, GParamSpec*, gpointer window) {
 // texts have grown or shrunk by themselves, and the window follows them.
 void OnFontChanged(GtkSettings*, GParamSpec*, gpointer window) {
   if (auto* form = static_cast<TForm*>(g_object_get_data(G_OBJECT(window), kFormKey)))
-    form->InterfaceFontChanged(gtk::InterfaceFont(gtk_widget_get_screen(GTK_WIDGET(window))));
+    form->ScreenMetricsChanged(gtk::Metrics(gtk_widget_get_screen(GTK_WIDGET(window))), false);
 }
 
 void SetIcon(GtkWindow* window) {
@@ -66,7 +64,6 @@ void SetIcon(GtkWindow* window) {
 void TForm::DoCreateHandle() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GdkScreen* screen = gtk_widget_get_screen(window);
-  ChangeFontScale(gtk::InterfaceFont(screen));
   // GtkLayout places children where they are told and, unlike GtkFixed,
   // asks for no size of its own, so the window can be shrunk below its
   // children's extent and simply cuts them off. It sits in no scrolled

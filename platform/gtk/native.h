@@ -41,6 +41,7 @@
 
 class TControl;
 struct TFontScale;
+struct TScreenMetrics;
 
 struct TNativeControl {
   // The outermost widget: the GtkWindow of a form, the GtkScrolledWindow of
@@ -71,6 +72,10 @@ int Resolution(GdkScreen* screen);
 // settings daemon's Gtk/FontName sets) against the one the layouts fit, in
 // Pango's units of a point.
 TFontScale InterfaceFont(GdkScreen* screen);
+
+// Both of a screen, as the common part takes them (ScreenMetrics,
+// TForm::ScreenMetricsChanged).
+TScreenMetrics Metrics(GdkScreen* screen);
 
 // Gives the control's widgets the component name, for tools that look at
 // the widget tree (and the theme's style sheets). Assistive technology is

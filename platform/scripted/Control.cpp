@@ -5,11 +5,11 @@
 
 namespace scripted {
 TControl* Focused() { return State().Focused; }
-void SetScreenPixelsPerInch(int ppi) { State().ScreenPixelsPerInch = ppi; }
-void SetInterfaceFont(TFontScale font) { State().InterfaceFont = font; }
+void SetScreenPixelsPerInch(int ppi) { State().Screen.PixelsPerInch = ppi; }
+void SetInterfaceFont(TFontScale font) { State().Screen.Font = font; }
 }  // namespace scripted
 
-int ScreenPixelsPerInch() { return scripted::State().ScreenPixelsPerInch; }
+TScreenMetrics ScreenMetrics() { return scripted::State().Screen; }
 
 void TControl::DoSetBounds() {
   FNative->Left = ScaleToScreen(FLeft);
@@ -18,7 +18,10 @@ void TControl::DoSetBounds() {
   FNative->Height = ScaleToScreen(FHeight);
 }
 
-void TControl::DoChangeScale() { DoSetBounds(); }
+void TControl::DoChangeScale() {
+  ++FNative->Rescaled;
+  DoSetBounds();
+}
 
 void TControl::DoSetFocus() { scripted::State().Focused = this; }
 

@@ -2,10 +2,7 @@
 
 #include "platform/scripted/native.h"
 
-void TForm::DoCreateHandle() {
-  ChangeFontScale(scripted::State().InterfaceFont);
-  FNative = new TNativeControl();
-}
+void TForm::DoCreateHandle() { FNative = new TNativeControl(); }
 
 void TForm::DoSetCaption() { FNative->Text = FCaption; }
 

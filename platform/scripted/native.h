@@ -39,6 +39,7 @@ struct TNativeControl {
   // In pixels of the screen: the description's scaled to its resolution.
   int Left = 0, Top = 0, Width = 0, Height = 0;
   int ItemHeight = 0;  // a list's own line height; 0 for the font's
+  int Rescaled = 0;    // how often it was shown at a new scale (DoChangeScale)
   bool Visible = false;
 };
 
@@ -93,8 +94,7 @@ struct TState {
   TControl* Focused = nullptr;
   std::vector<std::string> Reported;
   bool Terminated = false;
-  int ScreenPixelsPerInch = kDescriptionPixelsPerInch;
-  TFontScale InterfaceFont;
+  TScreenMetrics Screen;
 };
 TState& State();
 

@@ -65,8 +65,9 @@ TCaptionParts SplitCaption(std::string_view caption) {
 
 // A CSS pixel is a 96th of an inch whatever the screen: the browser itself
 // maps it to the device's pixels (its zoom, devicePixelRatio), and text grows
-// with it. The page is always at the description's resolution.
-int ScreenPixelsPerInch() { return kDescriptionPixelsPerInch; }
+// with it. The page is always at the description's resolution, and in the
+// layout's own font: its style sheet's, for which the layout was drawn.
+TScreenMetrics ScreenMetrics() { return {}; }
 
 void TControl::DoSetBounds() {
   // A form's size is that of its client area, below the caption.

@@ -46,5 +46,5 @@ void TListBox::DoCreateHandle() {
 
 void TListBox::DoAddItem(int Index) { web_list_insert(FNative->Element, Index, (*Items)[Index].c_str()); }
 
-// Never called: the page's resolution does not change (see ScreenPixelsPerInch).
+// Never called: the page's resolution and font do not change (see ScreenMetrics).
 void TListBox::DoChangeScale() { TControl::DoChangeScale(); }

@@ -106,6 +106,10 @@ TFontScale InterfaceFont() {
   return {static_cast<int>(height), kLayoutFontPixels};
 }
 
+TScreenMetrics Metrics(HWND window) {
+  return {static_cast<int>(window != nullptr ? WindowDpi(window) : SystemDpi()), InterfaceFont()};
+}
+
 HWND CreateChild(TControl* control, const wchar_t* className, DWORD style, DWORD exStyle) {
   // Ids start well above IDOK and IDCANCEL, which the dialog manager sends
   // for Enter and Escape: no control of ours may answer to those.
@@ -127,7 +131,7 @@ TControl* ControlOf(HWND window) {
 
 }  // namespace win32
 
-int ScreenPixelsPerInch() { return static_cast<int>(win32::SystemDpi()); }
+TScreenMetrics ScreenMetrics() { return win32::Metrics(nullptr); }
 
 void TControl::DoSetBounds() {
   const HWND window = FNative->Handle;

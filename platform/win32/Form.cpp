@@ -67,14 +67,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      form->ScreenResolutionChanged(HIWORD(wParam), true);
+      form->ScreenMetricsChanged({HIWORD(wParam), win32::InterfaceFont()}, true);
       return 0;
     }
     case WM_SETTINGCHANGE:
       // Perhaps the system's fonts (SPI_SETNONCLIENTMETRICS): the controls'
       // font and the layout follow the message font. Nothing changes when
       // it is the same size as before.
-      if (wParam == SPI_SETNONCLIENTMETRICS) form->InterfaceFontChanged(win32::InterfaceFont());
+      if (wParam == SPI_SETNONCLIENTMETRICS) form->ScreenMetricsChanged(win32::Metrics(window), false);
       break;
     case WM_CLOSE:
       RunEventHandler([form] { form->Close(); });  // refused while a question box is open
@@ -123,7 +123,6 @@ void RegisterFormClass() {
 
 void TForm::DoCreateHandle() {
   RegisterFormClass();
-  ChangeFontScale(win32::InterfaceFont());
   const SIZE frame = win32::FrameSize(ScaleToScreen(Width()), ScaleToScreen(Height()), win32::kFormStyle,
                                       win32::kFormExStyle, PixelsPerInch());
   // Made where it is to be: the monitor it opens on gives it its resolution.
@@ -141,7 +140,7 @@ void TForm::DoCreateHandle() {
   // opened on, which may be another.
   // Not the native callback's entry: a failure here is the window's
   // creation failing, for its caller to see.
-  ChangeScale(static_cast<int>(win32::WindowDpi(FNative->Handle)), false);
+  ChangeScale({static_cast<int>(win32::WindowDpi(FNative->Handle)), FontScale()}, false);
 }
 
 void TForm::DoSetCaption() { SetWindowTextW(FNative->Handle, win32::Widen(FCaption).c_str()); }

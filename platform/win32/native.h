@@ -49,6 +49,7 @@
 
 class TControl;
 struct TFontScale;
+struct TScreenMetrics;
 
 struct TNativeControl {
   // Null once the window is gone, whoever destroyed it.
@@ -132,6 +133,10 @@ HFONT MessageFont(UINT dpi);
 // The system's message font, which the controls are given, against the one
 // the layouts fit, in pixels at 96 dots per inch.
 TFontScale InterfaceFont();
+// Both as the common part takes them (ScreenMetrics,
+// TForm::ScreenMetricsChanged): the window's resolution, or the system's
+// for none, and the interface font.
+TScreenMetrics Metrics(HWND window);
 
 // Creates the native window of a control inside its parent's, with the
 // message font at the control's resolution and a control id of its own;

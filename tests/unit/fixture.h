@@ -16,6 +16,15 @@
 
 #include <memory>
 
+// What a backend reports when only the screen's resolution, or only the
+// interface font, has changed: the other as the window has it.
+inline void ResolutionChanged(TForm& form, int ppi, bool windowPlaced) {
+  form.ScreenMetricsChanged({ppi, form.FontScale()}, windowPlaced);
+}
+inline void FontChanged(TForm& form, TFontScale font) {
+  form.ScreenMetricsChanged({form.PixelsPerInch(), font}, false);
+}
+
 class ScriptedTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -277,10 +277,10 @@ using NativeCallbacks = MainWindowTest;
 
 TEST_F(NativeCallbacks, AResolutionChangeThatThrowsIsReportedAndTheProgramGoesOn) {
   Application->Initialize();
-  Form1->ScreenResolutionChanged(144, false);
+  ResolutionChanged(*Form1, 144, false);
   for (const int bad : {0, -96}) {
     scripted::QueueAnswer(mrOk);
-    Form1->ScreenResolutionChanged(bad, true);
+    ResolutionChanged(*Form1, bad, true);
   }
   const std::string line = "fibreid: a screen resolution must be positive\n";
   EXPECT_EQ(scripted::Reported(), (std::vector<std::string>{line, line}));
@@ -290,7 +290,7 @@ TEST_F(NativeCallbacks, AResolutionChangeThatThrowsIsReportedAndTheProgramGoesOn
   EXPECT_EQ(Form1->PixelsPerInch(), 144);
   EXPECT_EQ(Application->ModalLevel(), 0);
 
-  Form1->ScreenResolutionChanged(192, false);
+  ResolutionChanged(*Form1, 192, false);
   EXPECT_EQ(Form1->Button1->Native()->Width, 262);
   Answer({mrYes, mrNo});
   scripted::Press(*Form1->Button1);

@@ -116,25 +116,25 @@ class ChangedResolution : public MainWindowTest, public ::testing::WithParamInte
 
 TEST_P(ChangedResolution, ScalesTheWindowAndItsControlsFromTheDescription) {
   const auto& [from, to] = GetParam();
-  Form1->ScreenResolutionChanged(to.Ppi, false);
+  ResolutionChanged(*Form1, to.Ppi, false);
   EXPECT_EQ(Form1->PixelsPerInch(), to.Ppi);
   EXPECT_EQ(Form1->ListBox1->PixelsPerInch(), to.Ppi);
   EXPECT_EQ(ShownWindow(), Expected(to));
   EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
   // And back: nothing is lost to rounding on the way.
-  Form1->ScreenResolutionChanged(from.Ppi, false);
+  ResolutionChanged(*Form1, from.Ppi, false);
   EXPECT_EQ(ShownWindow(), Expected(from));
   EXPECT_TRUE(scripted::Reported().empty());
 }
 
 TEST_P(ChangedResolution, AWindowTheSystemHasPlacedKeepsItsRectangle) {
   const auto& [from, to] = GetParam();
-  Form1->ScreenResolutionChanged(to.Ppi, true);
+  ResolutionChanged(*Form1, to.Ppi, true);
   EXPECT_EQ(Form1->PixelsPerInch(), to.Ppi);
   EXPECT_EQ(ShownWindow(), (std::array{from.Window, to.List, to.Button}));
   EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
   // A later change that the system did not place sizes the window again.
-  Form1->ScreenResolutionChanged(from.Ppi, false);
+  ResolutionChanged(*Form1, from.Ppi, false);
   EXPECT_EQ(ShownWindow(), Expected(from));
 }
 
@@ -194,9 +194,9 @@ TEST_P(FontAtStart, ShowsTheDescriptionScaledForTheFontAndKeepsItsUnits) {
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
   EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
   // Back to the layout's font while the program runs, and again.
-  Form1->InterfaceFontChanged({});
+  FontChanged(*Form1, {});
   EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
-  Form1->InterfaceFontChanged(GetParam().Scale);
+  FontChanged(*Form1, GetParam().Scale);
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
   EXPECT_TRUE(scripted::Reported().empty());
 }
@@ -208,11 +208,11 @@ class FontWhileRunning : public MainWindowTest, public ::testing::WithParamInter
 
 TEST_P(FontWhileRunning, ScalesTheWindowAndItsControlsFromTheDescription) {
   EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
-  Form1->InterfaceFontChanged(GetParam().Scale);
+  FontChanged(*Form1, GetParam().Scale);
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
   EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
   // A later resolution change keeps the font's share.
-  Form1->ScreenResolutionChanged(GetParam().Ppi * 2, false);
+  ResolutionChanged(*Form1, GetParam().Ppi * 2, false);
   EXPECT_EQ(Form1->Native()->Width, 2 * GetParam().Shown[0][2]);
   EXPECT_TRUE(scripted::Reported().empty());
 }
@@ -228,13 +228,57 @@ using FontChange = MainWindowTest;
 
 TEST_F(FontChange, AFontChangeThatThrowsIsReportedAndTheWindowStaysAsItWas) {
   Application->Initialize();
-  Form1->InterfaceFontChanged({11, 10});
+  FontChanged(*Form1, {11, 10});
   scripted::QueueAnswer(mrOk);
-  Form1->InterfaceFontChanged({0, 10});
+  FontChanged(*Form1, {0, 10});
   EXPECT_EQ(scripted::Reported(), std::vector<std::string>{"fibreid: a font size must be positive\n"});
   EXPECT_EQ(Form1->FontScale(), (TFontScale{11, 10}));
   EXPECT_EQ(Shown(*Form1), (Bounds{257, 173, 352, 307}));
 }
+
+// A backend reports the resolution and the font together, as they are now:
+// from the window opened at 96 dpi and the layout's font, a change to these,
+// placed by the system or not; what the window then shows, and how often
+// the window and each control were shown at a new scale.
+struct MetricsChange {
+  const char* Name;
+  TScreenMetrics To;
+  bool WindowPlaced;
+  std::array<Bounds, 3> Shown;
+  std::array<int, 3> Rescaled;
+};
+
+const MetricsChange kMetricsChanges[] = {
+    {"Both", {144, {16, 10}}, false, kFonts[2].Shown, {1, 1, 1}},
+    // No system places a window for its font: sized again all the same.
+    {"BothPlaced", {144, {16, 10}}, true, kFonts[2].Shown, {1, 1, 1}},
+    {"ResolutionPlaced",
+     {144, {}},
+     true,
+     {kResolutions[0].Window, kResolutions[2].List, kResolutions[2].Button},
+     {0, 1, 1}},
+    {"Font", {96, {11, 10}}, false, kFonts[0].Shown, {1, 1, 1}},
+    {"Neither", {96, {}}, false, Expected(kResolutions[0]), {0, 0, 0}},
+};
+
+void PrintTo(const MetricsChange& c, std::ostream* os) { *os << c.Name; }
+
+class ChangedMetrics : public MainWindowTest, public ::testing::WithParamInterface<MetricsChange> {};
+
+TEST_P(ChangedMetrics, RescaleTheWindowOnceForBoth) {
+  const MetricsChange& change = GetParam();
+  Form1->ScreenMetricsChanged(change.To, change.WindowPlaced);
+  EXPECT_EQ(Form1->PixelsPerInch(), change.To.PixelsPerInch);
+  EXPECT_EQ(Form1->Button1->FontScale(), change.To.Font);
+  EXPECT_EQ(ShownWindow(), change.Shown);
+  EXPECT_EQ(
+      (std::array{Form1->Native()->Rescaled, Form1->ListBox1->Native()->Rescaled, Form1->Button1->Native()->Rescaled}),
+      change.Rescaled);
+  EXPECT_TRUE(scripted::Reported().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Metrics, ChangedMetrics, ::testing::ValuesIn(kMetricsChanges),
+                         [](const auto& change) { return std::string(change.param.Name); });
 
 using ScaledList = ScriptedTest;
 
@@ -246,7 +290,7 @@ TEST_F(ScaledList, ItsOwnLineHeightScalesWithTheBounds) {
   list->SetParent(&form);
   form.Show();
   EXPECT_EQ(list->Native()->ItemHeight, 23);  // 22.5
-  form.ScreenResolutionChanged(192, true);
+  ResolutionChanged(form, 192, true);
   EXPECT_EQ(list->Native()->ItemHeight, 30);
   EXPECT_EQ(list->ItemHeight(), 15);
 }
