@@ -288,15 +288,20 @@ class ChromiumDriver(PageDriver):
         # and its place (KEYS) as a browser under that layout gives them.
         yield
 
-    def release_key_elsewhere(self, keysym):
+    def release_key_elsewhere(self, keysym, leads_to=None):
         # Another tab takes the focus while the key is down; the key comes
-        # up there, and the page's tab is brought back.
+        # up there, and the page's tab is brought back. The page's focus
+        # emulation, which keeps it focused whatever tab is in front, is off
+        # meanwhile, so that the page loses the focus as a tab left does.
         self._key_down(keysym)
+        self._wait_focus_after(keysym, leads_to)
+        self.page.call("Emulation.setFocusEmulationEnabled", enabled=False)
         other = self.browser.new_page()
         other.call("Page.bringToFront")
         self._key_up(keysym, page=other)
         self.browser.call("Target.closeTarget", targetId=other.target)
         self.page.call("Page.bringToFront")
+        self.page.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def output(self):
         self._events()

@@ -281,11 +281,18 @@ class Driver:
         finally:
             x11.set_keyboard_layouts(before)
 
-    def release_key_elsewhere(self, keysym):
-        """Puts a key down in the focused window, moves the keyboard focus
-        out of the program (as a click into another program does), lets the
-        key come up there, and gives the focus back."""
+    def release_key_elsewhere(self, keysym, leads_to=None):
+        """Puts a key down in the focused window and, once the focus is
+        `leads_to` when given (as focused() names it: "button" when the key
+        answers a run's last box), moves the keyboard focus out of the
+        program (as a click into another program does), lets the key come
+        up there, and gives the focus back."""
         raise NotImplementedError
+
+    def _wait_focus_after(self, keysym, leads_to):
+        """release_key_elsewhere's wait for what the key down leads to."""
+        if leads_to is not None:
+            wait.until_equal("the focus with %s down" % keysym, self.focused, leads_to)
 
     def answer(self, how):
         """Answers the open box (waiting for it to show): 'yes'/'no' (a

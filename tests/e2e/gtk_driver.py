@@ -659,9 +659,10 @@ class GtkDriver(Driver):
         x11.in_another_window()
         _poll("the main window to be active again", lambda: True if self._active(self.main) else None, 5)
 
-    def release_key_elsewhere(self, keysym):
+    def release_key_elsewhere(self, keysym, leads_to=None):
         self._check_alive()
         x11.key_down(keysym)
+        self._wait_focus_after(keysym, leads_to)
         x11.release_key_in_another_window(keysym)
         _poll("the main window to be active again", lambda: True if self._active(self.main) else None, 5)
 

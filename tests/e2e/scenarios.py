@@ -386,7 +386,10 @@ def ctrl_and_an_access_key_leave_the_box_on_its_question(ctx):
 def key_released_in_another_window_is_pressed_again(ctx):
     """Return goes down on the list (where it does nothing) and comes up
     while another window has the focus; back in the window, the next press
-    of Return on the button is a new press, not a repeat."""
+    of Return on the button is a new press, not a repeat. Then Return
+    answers a run's last box and comes up in another window once the button
+    has the focus again: pressed there with no other key between, it starts
+    a run."""
     drv = ctx.start()
     drv.release_key_elsewhere("Return")
     check(drv.no_box(0.3), "Enter on the list started an identification")
@@ -395,6 +398,15 @@ def key_released_in_another_window_is_pressed_again(ctx):
     wait_focus(drv, "button", "focus after Tab from the list")
     run_once(drv, ["enter", "enter"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE], start="Return")
     check_eq(drv.list_box().lines, [ACETATE], "lines after Enter on the button")
+    start_run(drv, "Return")
+    answer_boxes(drv, ["enter"], [BURNS_QUICKLY])
+    check_box(drv, DISSOLVES_IN_ACETONE)
+    wait_focus(drv, "box:Yes", "focus in the run's last box")
+    drv.release_key_elsewhere("Return", leads_to="button")
+    check_eq(drv.list_box().lines, [ACETATE] * 2, "lines after Return held on the last box's Yes")
+    wait_focus(drv, "button", "focus after the focus came back to the button")
+    start_run(drv, "Return")
+    check_box(drv, BURNS_QUICKLY)
 
 
 # Access keys under a Russian layout, Russian active (ru,us), as our users

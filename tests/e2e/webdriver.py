@@ -7,8 +7,9 @@ from page import MODIFIERS, PageDriver, auto_repeat, combination, key, let_go
 
 
 class WebDriverPage(PageDriver):
-    """A subclass gives _perform and _elsewhere besides what a PageDriver's
-    subclass gives."""
+    """A subclass gives _perform besides what a PageDriver's subclass
+    gives, and _elsewhere unless it has a release_key_elsewhere of its
+    own."""
 
     def _perform(self, sources):
         """Performs input actions: a list of input sources as the WebDriver
@@ -54,9 +55,10 @@ class WebDriverPage(PageDriver):
         let_go(keysym, release, lambda name, _: self._keys([{"type": "keyUp", "value": key(name).value}]),
                lambda _: self._keys(repeat))
 
-    def release_key_elsewhere(self, keysym):
+    def release_key_elsewhere(self, keysym, leads_to=None):
         # Through an input source of its own: the protocols keep a key down
         # per page, and the page would have the next press of the same key
         # from the same source as a repeat, which a keyboard's is not.
         self._keys(self._downs(keysym), source="elsewhere")
+        self._wait_focus_after(keysym, leads_to)
         self._elsewhere(lambda: self._keys(self._ups(keysym), source="elsewhere"))

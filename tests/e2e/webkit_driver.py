@@ -152,16 +152,6 @@ class WebKitDriver(WebDriverPage):
     def _page_errors(self):
         return self._run(ERRORS)
 
-    def _elsewhere(self, then):
-        mine = self._call("GET", "/window")
-        other = self._call("POST", "/window/new", {"type": "window"})["handle"]
-        self._call("POST", "/window", {"handle": other})
-        try:
-            then()
-        finally:
-            self._call("DELETE", "/window")
-            self._call("POST", "/window", {"handle": mine})
-
     def hold_key(self, keysym, seconds, release=None):
         # WebKitWebDriver drops a key down for a key that is already down:
         # its actions give the page no repeats. The key is held on the X
@@ -169,6 +159,14 @@ class WebKitDriver(WebDriverPage):
         # does a keyboard's.
         x11.hold_key(keysym, seconds, release)
         time.sleep(0.2)
+
+    def release_key_elsewhere(self, keysym, leads_to=None):
+        # A window that WebKitWebDriver opens does not take the focus from
+        # the page's (the page has no blur): another program's window on
+        # the X server does, as it takes it from any window there.
+        x11.key_down(keysym)
+        self._wait_focus_after(keysym, leads_to)
+        x11.release_key_in_another_window(keysym)
 
     def screenshot(self, path):
         # The screen's, which shows what a person sees. MiniBrowser draws a

@@ -521,9 +521,10 @@ class WineDriver(Driver):
         x11.hold_key(keysym, seconds, release)
         self._settle()
 
-    def release_key_elsewhere(self, keysym):
+    def release_key_elsewhere(self, keysym, leads_to=None):
         x11.key_down(keysym)
         self._settle()
+        self._wait_focus_after(keysym, leads_to)
         x11.release_key_in_another_window(keysym)
         self._settle()
 
