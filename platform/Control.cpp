@@ -99,7 +99,11 @@ void TControl::SetAccessibleName(std::string value) {
 
 void TControl::Announce(const std::string& text) {
   if (!IsValidUtf8(text)) throw std::invalid_argument("an announcement must be valid UTF-8");
-  if (FParent != nullptr) FParent->Announce(text);
+  PassAnnouncement(text);
+}
+
+void TControl::PassAnnouncement(const std::string& text) {
+  if (FParent != nullptr) FParent->PassAnnouncement(text);
 }
 
 void TControl::HandleNeeded() {

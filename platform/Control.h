@@ -95,11 +95,10 @@ class TControl : public TComponent {
   const std::string& AccessibleName() const { return FAccessibleName; }
   void SetAccessibleName(std::string value);
 
-  // Tells assistive technology the text (valid UTF-8) once, as a status
-  // message of the window the control is in: a control passes it to its
-  // parent, and the top-level window says it (TForm) or, being no window
-  // that speaks, says nothing.
-  virtual void Announce(const std::string& text);
+  // Tells assistive technology the text (valid UTF-8, checked here,
+  // std::invalid_argument otherwise) once, as a status message of the
+  // window the control is in (PassAnnouncement).
+  void Announce(const std::string& text);
 
   bool HandleAllocated() const { return FNative != nullptr; }
   TNativeControl* Native() const { return FNative; }
@@ -118,6 +117,11 @@ class TControl : public TComponent {
   // common part keeps (bounds, accessible name, and each class's own after
   // its base's), so that no backend has to remember one.
   virtual void ApplyStoredState();
+  // An announcement's text, already checked as UTF-8 where it came in (by
+  // Announce, or by the list that holds the line), on its way to the window
+  // that says it: a control passes it to its parent, and the top-level
+  // window says it (TForm) or, being no window that speaks, says nothing.
+  virtual void PassAnnouncement(const std::string& text);
   // Backend, shared by all controls.
   void DoSetBounds();
   void DoSetFocus();

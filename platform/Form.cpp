@@ -31,8 +31,7 @@ void TForm::Show() {
   if (!tabs.empty()) tabs.front()->SetFocus();
 }
 
-void TForm::Announce(const std::string& text) {
-  if (!IsValidUtf8(text)) throw std::invalid_argument("an announcement must be valid UTF-8");
+void TForm::PassAnnouncement(const std::string& text) {
   if (FVisible && HandleAllocated()) DoAnnounce(text);
 }
 

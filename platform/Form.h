@@ -28,11 +28,6 @@ class TForm : public TControl {
   bool Visible() const { return FVisible; }
   void Show();
 
-  // Tells assistive technology the text once, as a status message that a
-  // screen reader speaks; nothing on the screen changes. Only while the
-  // window shows: before, nobody is there to hear it.
-  void Announce(const std::string& text) override;
-
   // False while a modal box is open: the window must stay, and so must the
   // run of the dialogue that opened the box.
   bool CloseQuery() const;
@@ -60,6 +55,10 @@ class TForm : public TControl {
  protected:
   void DoCreateHandle() override;
   void ApplyStoredState() override;
+  // Tells assistive technology the text once, as a status message that a
+  // screen reader speaks; nothing on the screen changes. Only while the
+  // window shows: before, nobody is there to hear it.
+  void PassAnnouncement(const std::string& text) override;
 
  private:
   void DoSetCaption();

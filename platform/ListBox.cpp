@@ -14,8 +14,8 @@ class TListBox::TListBoxStrings : public TStrings {
     FOwner.DoAddItem(Index);
     // A line appended by the dialogue is announced: it is neither selected
     // nor scrolled into view, and the focus is elsewhere, so a screen
-    // reader would not come to it by itself.
-    FOwner.Announce((*this)[Index]);
+    // reader would not come to it by itself. Add has checked it as UTF-8.
+    FOwner.PassAnnouncement((*this)[Index]);
   }
 
  private:

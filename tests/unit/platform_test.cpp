@@ -454,6 +454,35 @@ TEST_F(ScriptedTest, TheListIsNamedForItsUserAndAnnouncesLinesOnceTheWindowShows
   EXPECT_EQ(form.ListBox1->Native()->Lines, (std::vector<std::string>{"1. Хлопок", "2. Шерсть"}));
 }
 
+// Text for the screen reader is checked as UTF-8 where it comes in: a line
+// as the list gets it, an announcement as a control or the window is given
+// it. Refused there, it is neither shown nor said.
+TEST_F(ScriptedTest, TextNotInUtf8IsRefusedWhereItComesInAndNeverSaid) {
+  TForm1 form(nullptr);
+  form.LoadFromResource(TForm1::Published);
+  form.Show();
+  const struct {
+    const char* name;
+    std::function<void()> give;
+    std::string text;
+  } cases[] = {
+      {"a line", [&] { form.ListBox1->Items->Add("1. \xd0"); }, "TStrings::Add: text is not valid UTF-8"},
+      {"a control's announcement", [&] { form.Button1->Announce("\xc0\xaf"); }, "an announcement must be valid UTF-8"},
+      {"the window's announcement", [&] { form.Announce("\xed\xa0\x80"); }, "an announcement must be valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.give();
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+  }
+  EXPECT_TRUE(form.ListBox1->Native()->Lines.empty());
+  EXPECT_TRUE(form.Native()->Announced.empty());
+}
+
 TEST_F(MainWindow, ResizingTheWindowLeavesTheControlsAlone) {
   Form1->SetBounds(234, 157, 40, 30);
   EXPECT_EQ(Form1->Native()->Width, 40);
