@@ -11,6 +11,7 @@ import configparser
 import os
 import subprocess
 import time
+from fractions import Fraction
 
 import png
 import proc
@@ -245,6 +246,25 @@ def _font(points):
     return "%s %s" % (FONT_FAMILY, points)
 
 
+def _points(s, name):
+    """The size in points on the screen s of the interface font `name`, as
+    GTK reads it: "DejaVu Sans 20px" is 20 pixels at any resolution, and
+    "DejaVu Sans", with no size, GTK's default, the layout's."""
+    size = name[len(FONT_FAMILY):].strip()
+    if size.endswith("px"):
+        return Fraction(int(size[:-2]) * 72, s.dpi)
+    return int(size) if size else LAYOUT_POINTS
+
+
+# The font the program starts with, then the one set while it runs: the
+# largest, then back to the layout's own; a font with no size, then one
+# in pixels.
+RESTARTS = [
+    (_font(16), _font(LAYOUT_POINTS)),
+    (FONT_FAMILY, FONT_FAMILY + " 20px"),
+]
+
+
 def _geometry_at(drv, f, what):
     """The window where the description puts it, the window, the list and the
     button all the description's lengths scaled for the font f."""
@@ -336,13 +356,14 @@ def window_follows_the_interface_font(ctx):
     check_eq(drv.list_box().lines, [ACETATE] * (FILLED + 1), "lines after the changes")
     drv.stop()
 
-    # Started at the largest, then back to the layout's own while running.
-    set_interface_font(ctx.desktop, _font(16))
-    drv = ctx.start()
-    _geometry_at(drv, _AtFont(s, 16), " at start")
-    drv.set_interface_font(_font(LAYOUT_POINTS))
-    _geometry_at(drv, _AtFont(s, LAYOUT_POINTS), " set while running")
-    check(drv.running(), "the program ended")
+    for at_start, running in RESTARTS:
+        set_interface_font(ctx.desktop, at_start)
+        drv = ctx.start()
+        _geometry_at(drv, _AtFont(s, _points(s, at_start)), " at start with %r" % at_start)
+        drv.set_interface_font(running)
+        _geometry_at(drv, _AtFont(s, _points(s, running)), " set to %r while running" % running)
+        check(drv.running(), "the program ended")
+        drv.stop()
 
 
 @scenario("lifecycle")
