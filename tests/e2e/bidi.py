@@ -19,7 +19,6 @@ import json
 import os
 import re
 import select
-import shutil
 import socket
 import struct
 import subprocess
@@ -27,7 +26,7 @@ import tempfile
 import time
 
 import wait
-from browser import BrowserError
+from browser import BrowserError, Session
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -140,25 +139,17 @@ def write_preferences(profile, preferences):
             f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
 
 
-class Firefox:
+class Firefox(Session):
+    CLOSE = "browser.close"
+
     def __init__(self, env, timeout=10.0, preferences=None):
-        self.timeout = timeout
+        super().__init__(timeout)
         self.env = env
         self.preferences = dict(PREFERENCES, **(preferences or {}))
-        self.profile = None
-        self.proc = None
         self.ws = None
         self.version = None
-        self._next_id = 0
         self._events = []
         self._log = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         """Starts the browser on a blank page. Once in a while on a loaded machine
@@ -197,46 +188,34 @@ class Firefox:
         m = re.search(r"WebDriver BiDi listening on ws://[^:]+:(\d+)", log)
         return int(m.group(1)) if m else None
 
-    def alive(self):
-        return self.proc is not None and self.proc.poll() is None
+    def _connected(self):
+        return self.ws is not None
 
-    def close(self):
-        if self.proc is not None:
-            if self.alive() and self.ws:
-                try:
-                    self.call("browser.close", timeout=3.0)
-                except BrowserError:
-                    pass
-            wait.exit_or_kill(self.proc, 5)
-            self.proc = None
+    def _disconnect(self):
         if self.ws:
             self.ws.close()
             self.ws = None
         if self._log:
             self._log.close()
             self._log = None
-        if self.profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
-            self.profile = None
 
-    def call(self, method, timeout=None, **params):
-        self._next_id += 1
-        try:
-            self.ws.send(json.dumps({"id": self._next_id, "method": method, "params": params}))
-        except OSError as e:
-            raise BrowserError("%s: the browser is gone (%s)" % (method, e))
-        end = time.monotonic() + (timeout or self.timeout)
-        while True:
-            raw = self.ws.receive(end)
-            if raw is None:
-                raise BrowserError("%s: no answer from the browser" % method)
-            msg = json.loads(raw)
-            if msg.get("type") == "event":
-                self._events.append((msg["method"], msg.get("params", {})))
-            elif msg.get("id") == self._next_id:
-                if msg.get("type") == "error":
-                    raise BrowserError("%s: %s: %s" % (method, msg.get("error"), msg.get("message")))
-                return msg.get("result", {})
+    def _send(self, msg):
+        self.ws.send(json.dumps(msg))
+
+    def _receive(self, end, what):
+        raw = self.ws.receive(end)
+        if raw is None:
+            raise BrowserError("%s: no answer from the browser" % what)
+        return json.loads(raw)
+
+    def _keep_event(self, msg):
+        if msg.get("type") != "event":
+            return False
+        self._events.append((msg["method"], msg.get("params", {})))
+        return True
+
+    def _error(self, msg):
+        return "%s: %s" % (msg.get("error"), msg.get("message")) if msg.get("type") == "error" else None
 
     def take_events(self):
         """Events that came with the answers read so far, and any waiting."""
@@ -244,8 +223,6 @@ class Firefox:
             raw = self.ws.receive(time.monotonic())
             if raw is None:
                 break
-            msg = json.loads(raw)
-            if msg.get("type") == "event":
-                self._events.append((msg["method"], msg.get("params", {})))
+            self._keep_event(json.loads(raw))
         got, self._events = self._events, []
         return got

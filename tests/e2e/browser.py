@@ -1,16 +1,114 @@
 """What every browser's driver shares, whatever protocol it speaks: the
-error a browser's protocol reports (BrowserError), and the static file
-server the site is served from on the loopback address (Site), as any
-static file server would serve it."""
+error a browser's protocol reports (BrowserError), a browser run as a
+session of calls and their answers (Session), the static file server the
+site is served from on the loopback address (Site), as any static file
+server would serve it, and a driver of the page it serves (ServedPage)."""
 
 import functools
 import http.server
+import shutil
 import socket
 import threading
+import time
+
+import wait
+from driver import Driver
 
 
 class BrowserError(RuntimeError):
     """The browser answered with an error, died, or did not answer in time."""
+
+
+class Session:
+    """A browser that this process started (proc) with a profile folder of
+    its own (profile), driven by calls of its protocol, each answered by a
+    message of the same id; the events that come meanwhile are kept. Used as
+    a context manager, it starts and closes the browser. A subclass gives
+    start(), CLOSE (the protocol's method that ends the browser), and how a
+    message goes out (_send) and comes in (_receive), whether one is an event
+    (_keep_event) or an error (_error), and what is left to let go once the
+    browser has ended (_disconnect)."""
+
+    CLOSE = None
+
+    def __init__(self, timeout):
+        self.timeout = timeout
+        self.profile = None
+        self.proc = None
+        self._next_id = 0
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        raise NotImplementedError
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        """Asks the browser to end, kills it if it does not, and removes its
+        profile."""
+        if self.proc is not None:
+            if self.alive() and self._connected():
+                try:
+                    self.call(self.CLOSE, timeout=3.0)
+                except BrowserError:
+                    pass
+            wait.exit_or_kill(self.proc, 5)
+            self.proc = None
+        self._disconnect()
+        if self.profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            self.profile = None
+
+    def call(self, method, timeout=None, **params):
+        return self._call(method, timeout, params)
+
+    def _call(self, method, timeout, params, **envelope):
+        """Sends the call (with the protocol's other fields of a message,
+        `envelope`) and gives its answer's result."""
+        self._next_id += 1
+        try:
+            self._send(dict(envelope, id=self._next_id, method=method, params=params))
+        except OSError as e:
+            raise BrowserError("%s: the browser is gone (%s)" % (method, e))
+        end = time.monotonic() + (timeout or self.timeout)
+        while True:
+            msg = self._receive(end, method)
+            if self._keep_event(msg):
+                continue
+            if msg.get("id") == self._next_id:
+                error = self._error(msg)
+                if error is not None:
+                    raise BrowserError("%s: %s" % (method, error))
+                return msg.get("result", {})
+
+    def _connected(self):
+        return True
+
+    def _send(self, msg):
+        """Sends the message (a dict) as the protocol wants it."""
+        raise NotImplementedError
+
+    def _receive(self, end, what):
+        """The next message (a dict); BrowserError when none came by `end`."""
+        raise NotImplementedError
+
+    def _keep_event(self, msg):
+        """Keeps the message if it is an event, and says whether it was."""
+        raise NotImplementedError
+
+    def _error(self, msg):
+        """What the answer says went wrong, or None."""
+        raise NotImplementedError
+
+    def _disconnect(self):
+        pass
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
@@ -93,3 +191,29 @@ class Site:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class ServedPage(Driver):
+    """A driver of the site's page in a browser that it starts (proc): the
+    site's folder (the program it is given) served while it runs. A
+    subclass serves it (_serve) as it starts the browser, and stops serving
+    it (_stop_serving) once the browser has ended."""
+
+    # How the site is served (Site's keywords).
+    SITE = {}
+
+    def __init__(self, program, desktop):
+        self.site_dir = program
+        self.desktop = desktop
+        self.site = None
+        self.proc = None
+
+    def _serve(self):
+        """Serves the site and gives its address."""
+        self.site = Site(self.site_dir, **self.SITE)
+        return self.site.url
+
+    def _stop_serving(self):
+        if self.site:
+            self.site.close()
+            self.site = None

@@ -16,13 +16,11 @@ import functools
 import json
 import os
 import select
-import shutil
 import subprocess
 import tempfile
 import time
 
-import wait
-from browser import BrowserError
+from browser import BrowserError, Session
 
 CHROMIUM = "/usr/bin/chromium"
 
@@ -54,22 +52,15 @@ def _pipe_fds(to_child, from_child):
     os.dup2(high[1], 4)
 
 
-class Browser:
+class Browser(Session):
+    CLOSE = "Browser.close"
+
     def __init__(self, args=(), timeout=10.0):
-        self.timeout = timeout
-        self.profile = None
-        self.proc = None
-        self._next_id = 0
+        super().__init__(timeout)
         self._buffer = b""
+        self._to_child = self._from_child = None
         self._events = {}  # session id -> [(method, params)]
         self._args = list(args)
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         self.profile = tempfile.mkdtemp(prefix="fibre-chromium-")
@@ -88,49 +79,27 @@ class Browser:
         os.close(to_child_r)
         os.close(from_child_w)
 
-    def alive(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def close(self):
-        if self.proc is not None:
-            if self.alive():
-                try:
-                    self.call("Browser.close", timeout=3.0)
-                except BrowserError:
-                    pass
-                wait.exit_or_kill(self.proc, 5)
-            for fd in (self._to_child, self._from_child):
+    def _disconnect(self):
+        for fd in (self._to_child, self._from_child):
+            if fd is not None:
                 try:
                     os.close(fd)
                 except OSError:
                     pass
-            self.proc = None
-        if self.profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
-            self.profile = None
+        self._to_child = self._from_child = None
 
     # The protocol.
 
     def call(self, method, session=None, timeout=None, **params):
-        self._next_id += 1
-        msg = {"id": self._next_id, "method": method, "params": params}
-        if session:
-            msg["sessionId"] = session
-        data = json.dumps(msg).encode() + b"\0"
-        try:
-            while data:
-                data = data[os.write(self._to_child, data):]
-        except OSError as e:
-            raise BrowserError("%s: the browser is gone (%s)" % (method, e))
-        end = time.monotonic() + (timeout or self.timeout)
-        while True:
-            reply = self._read(end, method)
-            if reply.get("id") == self._next_id:
-                if "error" in reply:
-                    raise BrowserError("%s: %s" % (method, reply["error"].get("message")))
-                return reply.get("result", {})
+        """A call to the browser, or to one of its targets' sessions."""
+        return self._call(method, timeout, params, **({"sessionId": session} if session else {}))
 
-    def _read(self, end, what):
+    def _send(self, msg):
+        data = json.dumps(msg).encode() + b"\0"
+        while data:
+            data = data[os.write(self._to_child, data):]
+
+    def _receive(self, end, what):
         while b"\0" not in self._buffer:
             left = end - time.monotonic()
             if left <= 0 or not select.select([self._from_child], [], [], left)[0]:
@@ -140,10 +109,16 @@ class Browser:
                 raise BrowserError("%s: the browser closed its pipe" % what)
             self._buffer += chunk
         raw, self._buffer = self._buffer.split(b"\0", 1)
-        msg = json.loads(raw)
-        if "method" in msg:
-            self._events.setdefault(msg.get("sessionId"), []).append((msg["method"], msg.get("params", {})))
-        return msg
+        return json.loads(raw)
+
+    def _keep_event(self, msg):
+        if "method" not in msg:
+            return False
+        self._events.setdefault(msg.get("sessionId"), []).append((msg["method"], msg.get("params", {})))
+        return True
+
+    def _error(self, msg):
+        return msg["error"].get("message") if "error" in msg else None
 
     def take_events(self, session):
         return self._events.pop(session, [])

@@ -155,7 +155,7 @@ def _children_running(exe):
 CAPABILITIES = DESKTOP_WINDOW | X_KEYBOARD | {"accessible-names"}
 
 
-class GtkDriver(Driver):
+class GtkDriver(orca.Listener, Driver):
     CAPABILITIES = CAPABILITIES
 
     def __init__(self, program, desktop, launch=None):
@@ -169,7 +169,6 @@ class GtkDriver(Driver):
         self.main_x = None  # and its X window
         self.log = None
         self.screen = Screen()
-        self.reader = None  # Orca, while it runs
 
     def _rect(self, acc, coords):
         """An accessible's extents in pixels of the screen: GTK gives them in
@@ -319,31 +318,18 @@ class GtkDriver(Driver):
         return wins[0] if ext is not None and ext != x11.Extents(0, 0, 0, 0) else None
 
     def stop(self):
-        if self.reader is not None:
-            self.speech()
+        self.stop_screen_reader()
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             wait.exit_or_kill(self.proc, 3)
 
     # What a screen reader says.
 
-    def start_screen_reader(self):
-        """Starts Orca on the desktop, before the program, which it then
-        reads from its start."""
-        self.reader = orca.ScreenReader(self.desktop)
-        self.reader.start()
-
     def wait_speech(self, text=None):
         """Waits for Orca to say what the last action made it say (with
         `text` in it, when given), for a while at most."""
         self.reader.settle(text)
 
-    def speech(self):
-        """Ends Orca and gives what it said: [orca.Step(key, [text, ...])],
-        cut at its echo of each key ("tab", "return"), the first step
-        (key "") what it said before any."""
-        reader, self.reader = self.reader, None
-        return reader.stop()
 
     # What a user sees.
 

@@ -21,16 +21,12 @@ from gtk_driver import set_interface_font
 from scenarios import (ACETATE, BARE_LAYOUT_KEYS, BURNS_QUICKLY, BUTTON_RECT, CAPTION, CLIENT_SIZE, COTTON,
                        DISSOLVES_IN_ACETONE, LIST_NAME, LIST_RECT, THREADS_FROM_MELT, WINDOW_AT, WOOL,
                        access_keys_under_ru_us, answer_run, check, check_box, check_eq, check_window_at_start,
-                       icon_tool, run_once, scenario, start_run, wait_focus)
+                       icon_tool, run_once, scenario, start_run, wait_client_size, wait_focus)
 
 
 def _follows(drv, s, what):
     """The window and both controls are the description scaled to s."""
-    def client_size():
-        c = drv.main_window().client
-        return c.w, c.h
-    wait.until_equal("client size after the change to %s%s" % (s, what), client_size,
-                     tuple(map(s.px, CLIENT_SIZE)), timeout=5.0)
+    wait_client_size(drv, map(s.px, CLIENT_SIZE), "after the change to %s%s" % (s, what))
     check_window_at_start(drv, s, " at %s%s" % (s, what))
     check_eq(drv.list_box().rect, s.rect(LIST_RECT), "list box at %s%s" % (s, what))
     check_eq(drv.button().rect, s.rect(BUTTON_RECT), "button at %s%s" % (s, what))
@@ -268,10 +264,7 @@ RESTARTS = [
 def _geometry_at(drv, f, what):
     """The window where the description puts it, the window, the list and the
     button all the description's lengths scaled for the font f."""
-    def client_size():
-        c = drv.main_window().client
-        return c.w, c.h
-    wait.until_equal("client size at %s%s" % (f, what), client_size, tuple(map(f.px, CLIENT_SIZE)), timeout=5.0)
+    wait_client_size(drv, map(f.px, CLIENT_SIZE), "at %s%s" % (f, what))
     w = drv.main_window()
     check_eq((w.outer.x, w.outer.y), tuple(map(f.px, WINDOW_AT)), "main window outer position at %s%s" % (f, what))
     check_eq(drv.list_box().rect, f.rect(LIST_RECT), "list box at %s%s" % (f, what))

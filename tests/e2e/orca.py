@@ -235,3 +235,27 @@ class ScreenReader:
             return  # already gone
         if ours:
             os.kill(pid, signal.SIGTERM)
+
+
+class Listener:
+    """What a driver that a screen reader listens to has of it: Orca started
+    on its desktop (self.desktop) before the program, which it then reads
+    from its start, and what it said."""
+
+    reader = None  # Orca, while it runs
+
+    def start_screen_reader(self):
+        self.reader = ScreenReader(self.desktop)
+        self.reader.start()
+
+    def speech(self):
+        """Ends Orca and gives what it said: [Step(key, [text, ...])], cut at
+        its echo of each key ("tab", "return"), the first step (key "") what
+        it said before any."""
+        reader, self.reader = self.reader, None
+        return reader.stop()
+
+    def stop_screen_reader(self):
+        """Ends Orca if it still runs (cleanup)."""
+        if self.reader is not None:
+            self.speech()

@@ -14,8 +14,8 @@ from collections import namedtuple
 
 import wait
 import x11
-from browser import BrowserError, Site
-from driver import BoxState, ButtonState, Driver, ListState, Rect, Screen, WindowState
+from browser import BrowserError, ServedPage
+from driver import BoxState, ButtonState, ListState, Rect, Screen, WindowState
 
 # What a key is to a page: its key and code, its Windows key code (DevTools
 # takes it), the text it types, and the character that names it in the
@@ -288,7 +288,7 @@ def _rect(values):
     return Rect(*values)
 
 
-class PageDriver(Driver):
+class PageDriver(ServedPage):
     """The program in a browser's page, read by one function run in the
     page (STATE), whatever protocol runs it: a panel with no frame to close
     or resize it by, no process of its own to exit, and boxes with their
@@ -308,15 +308,10 @@ class PageDriver(Driver):
     # Whether _accessible leaves out what is hidden from assistive
     # technology (no role, or not found by it).
     TELLS_HIDDEN = True
-    # How the site is served (Site's keywords).
-    SITE = {}
 
     def __init__(self, program, desktop):
-        self.site_dir = program
-        self.desktop = desktop
-        self.site = None
+        super().__init__(program, desktop)
         self.browser = None  # what the subclass speaks to, while it runs
-        self.proc = None
         self.version = None
 
     # What a subclass gives.
@@ -366,9 +361,9 @@ class PageDriver(Driver):
         if screen != Screen():
             raise AssertionError("%s: a page has no desktop resolution of its own (asked for %s)"
                                  % (self.ENGINE, screen))
-        self.site = Site(self.site_dir, **self.SITE)
+        url = self._serve()
         try:
-            self._launch(self.site.url)
+            self._launch(url)
         except BrowserError as e:
             raise AssertionError("%s did not open the page: %s" % (self.ENGINE, e))
         self._wait_panel()
@@ -382,12 +377,7 @@ class PageDriver(Driver):
         try:
             self._quit()
         finally:
-            if self.site:
-                self.site.close()
-                self.site = None
-
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
+            self._stop_serving()
 
     def output(self):
         return ""

@@ -16,15 +16,15 @@ import tempfile
 import orca
 import wait
 import x11
-from browser import Site
+from browser import ServedPage
 from desktop import die_with_parent
-from driver import Driver, Screen
+from driver import Screen
 
 CAPABILITIES = frozenset({"speaks-the-page"})
 SCENARIOS = ["web_speech_scenarios"]
 
 
-class SpokenPage(Driver):
+class SpokenPage(orca.Listener, ServedPage):
     """The page as Orca says it. A subclass gives BROWSER, its name, and
     _command(url, profile, env): the browser's command line and
     environment."""
@@ -33,29 +33,19 @@ class SpokenPage(Driver):
     BROWSER = None
 
     def __init__(self, program, desktop):
-        self.site_dir = program
-        self.desktop = desktop
-        self.site = None
-        self.proc = None
+        super().__init__(program, desktop)
         self.profile = None
-        self.reader = None
 
     def _command(self, url, profile, env):
         raise NotImplementedError
-
-    def start_screen_reader(self):
-        """Starts Orca on the desktop, before the browser, which it then
-        reads from its start."""
-        self.reader = orca.ScreenReader(self.desktop)
-        self.reader.start()
 
     def start(self, args=(), env=None, cwd=None, screen=Screen()):
         if self.reader is None:
             raise AssertionError("%s: the page is only listened to here: start the screen reader first"
                                  % self.BROWSER)
-        self.site = Site(self.site_dir)
+        url = self._serve()
         self.profile = tempfile.mkdtemp(prefix="fibre-speech-")
-        argv, run_env = self._command(self.site.url, self.profile, dict(env or self.desktop.program_env()))
+        argv, run_env = self._command(url, self.profile, dict(env or self.desktop.program_env()))
         self.proc = subprocess.Popen(argv, env=run_env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, start_new_session=True,
                                      preexec_fn=die_with_parent)
@@ -68,24 +58,16 @@ class SpokenPage(Driver):
         `text` in it, when given), for a while at most."""
         self.reader.settle(text, quiet=0.8, timeout=timeout)
 
-    def speech(self):
-        """Ends Orca and gives what it said, step by step (orca.Step)."""
-        reader, self.reader = self.reader, None
-        return reader.stop()
-
     def screenshot(self, path):
         x11.screenshot(path)
 
     def stop(self):
         try:
-            if self.reader is not None:
-                self.speech()
+            self.stop_screen_reader()
         finally:
             if self.proc is not None:
                 wait.end_group(self.proc, 10)
-            if self.site:
-                self.site.close()
-                self.site = None
+            self._stop_serving()
             if self.profile:
                 shutil.rmtree(self.profile, ignore_errors=True)
                 self.profile = None

@@ -100,6 +100,14 @@ def wait_focus(drv, want, what):
     wait.until_equal(what, drv.focused, want)
 
 
+def wait_client_size(drv, size, what):
+    """Waits for the main window's client area to be `size` (w, h)."""
+    def client_size():
+        c = drv.main_window().client
+        return c.w, c.h
+    wait.until_equal("client size " + what, client_size, tuple(size), timeout=5.0)
+
+
 def wait_selected(drv, index):
     wait.until_equal("selection after a click on line %d" % index, lambda: drv.list_box().selected, index)
 

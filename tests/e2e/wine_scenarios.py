@@ -12,11 +12,10 @@ import shutil
 import subprocess
 
 import wine_driver as W
-import wait
 from driver import Rect, mul_div
 from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, KAPRON, LAVSAN,
                        LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WINDOW_AT, WOOL, check, check_box,
-                       check_eq, check_layout, run_once, scenario, wait_focus)
+                       check_eq, check_layout, run_once, scenario, wait_client_size, wait_focus)
 
 BS_PUSHBUTTON = 0x00
 DLGC_DEFPUSHBUTTON = 0x0010
@@ -205,11 +204,7 @@ def _scaled_for_font(drv, s, pixels, what):
     def px(v):
         return mul_div(v, s.dpi * max(pixels, LAYOUT_FONT_PIXELS), 96 * LAYOUT_FONT_PIXELS)
 
-    def client_size():
-        c = drv.main_window().client
-        return c.w, c.h
-    wait.until_equal("client size at a %d px font%s" % (pixels, what), client_size,
-                     (px(CLIENT_SIZE[0]), px(CLIENT_SIZE[1])), timeout=5.0)
+    wait_client_size(drv, map(px, CLIENT_SIZE), "at a %d px font%s" % (pixels, what))
     w = drv.main_window()
     check_eq((w.outer.x, w.outer.y), (px(WINDOW_AT[0]), px(WINDOW_AT[1])),
              "window position at a %d px font%s" % (pixels, what))
