@@ -1,12 +1,17 @@
 // The Win32 backend's own calls, run under Wine: where the system's DLLs come
-// from, and what an announcement hands to UI Automation. Wine has no
-// UiaRaiseNotificationEvent, so the announcement's calls are stand-ins here
-// that keep what they were given.
+// from, what an announcement hands to UI Automation, and how a window follows
+// the system's message font. Wine has no UiaRaiseNotificationEvent, so the
+// announcement's calls are stand-ins here that keep what they were given;
+// Wine gives a running program the fonts it started with, so the one that
+// reports them is a stand-in too, which gives a test's message font.
+#include "platform/Button.h"
+#include "platform/Form.h"
 #include "platform/win32/native.h"
 
 #include <gtest/gtest.h>
 #include <unknwn.h>
 
+#include <array>
 #include <cwchar>
 #include <set>
 #include <string>
@@ -75,6 +80,19 @@ void WINAPI FreeString(wchar_t* text) {
   free(text);
 }
 
+// The message font's height, in pixels at 96 dots per inch, that the
+// system reports; 0 leaves the system's own.
+LONG messageFontHeight = 0;
+
+BOOL WINAPI ParametersForDpi(UINT action, UINT size, void* data, UINT flags, UINT dpi) {
+  static const auto system = reinterpret_cast<decltype(&::SystemParametersInfoForDpi)>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+  if (system == nullptr || !system(action, size, data, flags, dpi)) return FALSE;
+  if (action == SPI_GETNONCLIENTMETRICS && messageFontHeight != 0)
+    static_cast<NONCLIENTMETRICSW*>(data)->lfMessageFont.lfHeight = MulDiv(messageFontHeight, dpi, 96);
+  return TRUE;
+}
+
 template <class F>
 FARPROC Proc(F* call) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(call));
@@ -88,6 +106,7 @@ class TStandIns : public testing::Environment {
     win32::ReplaceSystemFunction(L"UIAutomationCore.dll", "UiaRaiseNotificationEvent", Proc(Raise));
     win32::ReplaceSystemFunction(L"OleAut32.dll", "SysAllocString", Proc(AllocString));
     win32::ReplaceSystemFunction(L"OleAut32.dll", "SysFreeString", Proc(FreeString));
+    win32::ReplaceSystemFunction(L"user32.dll", "SystemParametersInfoForDpi", Proc(ParametersForDpi));
   }
 };
 testing::Environment* const standIns = testing::AddGlobalTestEnvironment(new TStandIns);
@@ -130,6 +149,53 @@ TEST(Announcement, NothingIsRaisedForAWindowWithoutAProvider) {
   EXPECT_TRUE(record.Live.empty());
 }
 
+// A rectangle as left, top, right, bottom.
+using TBox = std::array<LONG, 4>;
+
+TBox ClientBox(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+TBox BoxInParent(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+// The user picks another message font while the program runs: told of it
+// by the broadcast of a change of the system's fonts, the window and its
+// controls are their stored bounds scaled by the new font's height over the
+// layout's (12 pixels), and a font no larger leaves them as they are stored.
+TEST(MessageFont, AChangeWhileTheProgramRunsScalesTheWindowFromItsStoredBounds) {
+  TForm form(nullptr);
+  form.SetBounds(10, 20, 200, 100);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(8, 12, 80, 40);
+  form.HandleNeeded();
+  const HWND window = form.Native()->Handle;
+  const struct {
+    LONG Height;
+    TBox Client;
+    TBox Button;
+  } cases[] = {
+      {-18, {0, 0, 300, 150}, {12, 18, 132, 78}},
+      {24, {0, 0, 400, 200}, {16, 24, 176, 104}},  // a cell's height, near enough
+      {-12, {0, 0, 200, 100}, {8, 12, 88, 52}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Height);
+    messageFontHeight = c.Height;
+    SendMessageW(window, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+    EXPECT_EQ(ClientBox(window), c.Client);
+    EXPECT_EQ(BoxInParent(button->Native()->Handle), c.Button);
+  }
+  messageFontHeight = 0;
+}
+
 std::wstring FolderOf(HMODULE module) {
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
@@ -143,17 +209,28 @@ std::wstring SystemFolder() {
 }
 
 // Both ways, also the one for systems that cannot be told where to look,
-// which Wine is not. The UIAutomationCore.dll beside this program must not
-// be the one loaded.
+// which Wine is not, and what a DLL loads in turn (by its full path first,
+// which has no say over that). The UIAutomationCore.dll and the oleacc.dll,
+// which it imports, beside this program must not be the ones loaded.
 TEST(SystemDlls, ComeFromTheSystemFolderEitherWay) {
-  for (const wchar_t* dll : {L"UIAutomationCore.dll", L"OleAut32.dll", L"user32.dll"}) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(dll)));
-    const HMODULE flagged = win32::LoadSystemDll(dll);
-    const HMODULE byPath = win32::LoadSystemDllByFullPath(dll);
+  const struct {
+    const wchar_t* Dll;
+    const wchar_t* Import;  // one that nothing loaded before
+  } cases[] = {{L"UIAutomationCore.dll", L"oleacc.dll"}, {L"OleAut32.dll", nullptr}, {L"user32.dll", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.Dll)));
+    if (c.Import != nullptr) {
+      ASSERT_EQ(GetModuleHandleW(c.Import), nullptr) << "loaded before the test";
+    }
+    const HMODULE byPath = win32::LoadSystemDllByFullPath(c.Dll);
+    const HMODULE flagged = win32::LoadSystemDll(c.Dll);
     ASSERT_NE(flagged, nullptr);
     EXPECT_EQ(byPath, flagged);
-    EXPECT_EQ(_wcsicmp(FolderOf(flagged).c_str(), SystemFolder().c_str()), 0)
-        << testing::PrintToString(FolderOf(flagged));
+    std::vector<HMODULE> loaded{flagged};
+    if (c.Import != nullptr) loaded.push_back(GetModuleHandleW(c.Import));
+    for (const HMODULE module : loaded)
+      EXPECT_EQ(_wcsicmp(FolderOf(module).c_str(), SystemFolder().c_str()), 0)
+          << testing::PrintToString(FolderOf(module));
   }
   EXPECT_EQ(win32::LoadSystemDll(L"no-such-library.dll"), nullptr);
   EXPECT_EQ(win32::LoadSystemDllByFullPath(L"no-such-library.dll"), nullptr);

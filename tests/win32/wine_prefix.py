@@ -4,7 +4,9 @@
 usage: wine_prefix.py setup|cleanup PREFIX
 
 No display is used: Wine sets the prefix up without one, and the tests that
-need a display bring their own.
+need a display bring their own. Its windows, which the backend's tests make,
+go to Wine's null graphics driver, which draws nowhere: without a display,
+Wine would make none.
 """
 import os
 import shutil
@@ -34,11 +36,18 @@ def main(argv):
     if argv[1] == "cleanup":
         return 0
     os.makedirs(os.path.dirname(prefix), exist_ok=True)
-    # The server keeps running for the tests that follow; cleanup ends it.
     result = subprocess.run(["wineboot", "-i"], env=env, timeout=180, check=False)
     if result.returncode != 0 or not os.path.isdir(os.path.join(prefix, "drive_c")):
         sys.stderr.write(f"wineboot could not make a prefix in {prefix} (exit {result.returncode})\n")
         return 1
+    result = subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f"],
+                            env=env, timeout=60, check=False, stdout=subprocess.DEVNULL)
+    if result.returncode != 0:
+        sys.stderr.write(f"could not choose Wine's null graphics driver in {prefix} (exit {result.returncode})\n")
+        return 1
+    # The desktop that wineboot started keeps the driver it found; the next
+    # Wine process starts the server and a desktop with the null one.
+    subprocess.run(["wineserver", "-k"], env=env, check=False)
     return 0
 
 
