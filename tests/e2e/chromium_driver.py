@@ -5,8 +5,8 @@ server would; input is the protocol's real mouse and key events. The page
 is read as every browser's is (page.PageDriver: one function run in it),
 and what assistive technology is told from the browser's full
 accessibility tree: the roles and names of the list, the button, the box
-and its buttons, the box's description, and the page behind a modal box
-left out. A listener for the page's security policy's violations runs in
+and its buttons, the box's description, what the list and the box hold,
+and the page behind a modal box left out. A listener for the page's security policy's violations runs in
 the page from before it loads: any violation fails the scenario, as an
 error the page reports does; so does a note of what the page had painted
 when it registered its service worker (painted_at_registration)."""
@@ -50,6 +50,11 @@ SCENARIOS = ["web_scenarios", "chromium_scenarios"]
 # place as well as what it types, and repeats as a keyboard's.
 CAPABILITIES = PageDriver.CAPABILITIES | {"requests", "viewport", "touch", "sideways-list", "without-builtins",
                                           "key-places"}
+
+
+# The roles of Chromium's tree that only hold what is read: a plain box and
+# a paragraph.
+CONTAINERS = {"none", "generic", "paragraph"}
 
 
 class _Node:
@@ -122,6 +127,20 @@ class ChromiumDriver(PageDriver):
             n = self._ax_node(node)
             found.append((None if n.ignored else n.role, n.name))
         return found
+
+    def _accessible_content(self, selector):
+        tree = self._tree()
+
+        def read(n, top=False):
+            inside = [x for c in n.children() for x in read(c)]
+            if n.ignored or (n.role in CONTAINERS and not n.name and not top):
+                return inside
+            if n.role == "StaticText":
+                return [("text", n.name)]
+            return [(n.role, n.name)] + (inside if top or not n.name else [])
+        # An element that the tree leaves out (behind a modal box) reads nothing.
+        found = [tree.get(self._ax_node(node).id) for node in self._select(selector)]
+        return [read(n, top=True) if n and not n.ignored else [] for n in found]
 
     def _accessible_description(self, selector):
         return [self._ax_node(node).description for node in self._select(selector)]

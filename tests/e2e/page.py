@@ -336,6 +336,15 @@ class PageDriver(ServedPage):
         not give them."""
         return None
 
+    def _accessible_content(self, selector):
+        """What assistive technology reads of each element that the CSS
+        selector finds, in document order: the element's (role, name), then
+        that of each node inside it, ("text", its text) for a piece of text;
+        a control named by its text is read by its name alone, a node that
+        only holds others (a plain box, a paragraph) is not read itself.
+        None when the engine does not give its tree."""
+        return None
+
     def _accessible_description(self, selector):
         """The computed accessible description of each element that the CSS
         selector finds, in document order; None when the engine does not
@@ -466,6 +475,13 @@ class PageDriver(ServedPage):
         found = self._accessible(LIST)
         if found is not None:
             name = found[0][1] if len(found) == 1 else None
+        # Once it has a line, what a screen reader reads in it is its lines
+        # and nothing else, where the engine tells (and the list is not
+        # behind a box, out of reach).
+        read = self._accessible_content(LIST) if lines else None
+        if read not in (None, [[]]) and [x[1:] for x in read] != [[("option", line["text"]) for line in lines]]:
+            raise AssertionError("%s: the list holds %r for assistive technology, not its lines"
+                                 % (self.ENGINE, read))
         if lst["overlay"]:
             hscroll, vscroll = lst["overflows"]
         else:
@@ -509,6 +525,14 @@ class PageDriver(ServedPage):
             if [r for r, _ in named] != ["button"] * len(own):
                 raise AssertionError("%s: the box's buttons are %r to assistive technology" % (self.ENGINE, named))
             captions = [n for _, n in named]
+            # Read out, the dialog holds its question and its buttons, and
+            # nothing more, where the engine tells.
+            read = self._accessible_content(OPEN_BOX + " [role=dialog]")
+            if read is not None:
+                want = [("dialog", title), ("text", b["text"])] + [("button", c) for c in captions]
+                if read != [want]:
+                    raise AssertionError("%s: the box holds %r for assistive technology, not %r"
+                                         % (self.ENGINE, read, want))
             # Its close button and icon are for the eye and the pointer:
             # a screen reader reading them out says more than the box.
             shown = [x for x in self._accessible(OPEN_BOX + " .close, " + OPEN_BOX + " svg.icon")
