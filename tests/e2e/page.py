@@ -95,9 +95,10 @@ def _with_open_box(function):
 
 
 # The page's state, read in one go: the panel (the element of role region
-# that holds a list and a button), its list and button, every open dialog,
-# the focus and the status message. Found by roles and ARIA relations, as
-# assistive technology finds them, not by the page's class names. Rectangles
+# that holds a list and a button), its list and button, every open dialog
+# and how many dialogs are drawn, the focus and the status message. Found by
+# roles and ARIA relations, as assistive technology finds them, not by the
+# page's class names. Rectangles
 # are border boxes in CSS pixels of the viewport, transforms applied; inner
 # is an element's client area (clientLeft/Top/Width/Height).
 STATE = _with_open_box(r"""() => {
@@ -122,7 +123,11 @@ STATE = _with_open_box(r"""() => {
   document.body.append(probe);
   const overlay = probe.offsetWidth === probe.clientWidth;
   probe.remove();
-  const state = {title: document.title, panel: null, boxes: [], focused: "other", status: null};
+  // The dialogs drawn, whatever the page keeps of them unseen: a box shows
+  // when neither it nor what holds it is hidden, transparent or not laid out.
+  const drawn = [...document.querySelectorAll("[role=dialog]")].filter(d => d.checkVisibility({
+    opacityProperty: true, visibilityProperty: true, checkOpacity: true, checkVisibilityCSS: true})).length;
+  const state = {title: document.title, panel: null, boxes: [], drawn: drawn, focused: "other", status: null};
   if (panel) {
     const status = panel.querySelector("[role=status]");
     if (status) state.status = status.textContent;
@@ -556,8 +561,9 @@ class PageDriver(ServedPage):
 
     def window_count(self):
         state = self._state()
-        boxes = self._boxes(state)
-        return (state["panel"] is not None or bool(boxes)) + len(boxes)
+        # The boxes drawn: one answered but still shown under the next is
+        # one more window to the eye.
+        return (state["panel"] is not None or bool(state["drawn"])) + state["drawn"]
 
     def box_bounds(self):
         """Where the open box is in the viewport, in CSS pixels."""

@@ -559,7 +559,11 @@ def box_is_modal(ctx):
     drv.click_button()
     check_eq(drv.window_count(), 2, "windows while a box is open")
     check_eq(drv.list_box().selected, None, "selection after a click behind the box")
-    answer_run(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    # The box answered goes from sight as the next one opens.
+    drv.answer("yes")
+    check_box(drv, DISSOLVES_IN_ACETONE)
+    wait.until_equal("windows at the run's second box", drv.window_count, 2)
+    answer_run(drv, ["no"], [DISSOLVES_IN_ACETONE])
     check_eq(drv.list_box().lines, [WOOL, COTTON], "lines after a run with clicks behind its box")
     check_eq(drv.window_count(), 1, "windows after the run")
 
