@@ -186,6 +186,26 @@ STATE = _with_open_box(r"""() => {
   return JSON.stringify(state);
 }""")
 
+# Keeps what the panel's status region says, as assistive technology is
+# told of it, from the moment the driver puts it in: ["said", text] each
+# time the region's text changes, and ["back", text] with what it holds
+# each time the focus comes into the panel from outside it (from a box).
+# What is heard of a change depends on when it comes, which no later look
+# at the region shows.
+HEARD = r"""() => {
+  if (globalThis.fibreHeard) return;
+  const heard = globalThis.fibreHeard = [];
+  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden);
+  const region = panel.querySelector("[role=status]");
+  let last = region.textContent;
+  new MutationObserver(() => {
+    if (region.textContent !== last) heard.push(["said", last = region.textContent]);
+  }).observe(region, {childList: true, characterData: true, subtree: true});
+  panel.addEventListener("focusin", e => {
+    if (!panel.contains(e.relatedTarget)) heard.push(["back", region.textContent]);
+  });
+}"""
+
 # WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
 # element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
 # Through a constructed sheet, which the page's security policy (no inline
@@ -386,6 +406,7 @@ class PageDriver(ServedPage):
         self.wait_until("the panel Form1 to show with its list focused",
                         lambda: self._state()["panel"] is not None and self.focused() == "list", 10)
         self._check_accessible_panel()
+        self._run(HEARD)
 
     def stop(self):
         try:
@@ -506,6 +527,12 @@ class PageDriver(ServedPage):
     def site_url(self):
         """The address the site is served from, ending in '/'."""
         return self.site.url
+
+    def status_heard(self):
+        """What the panel's status region said since the panel showed
+        (HEARD): ("said", text) for each change of its text, ("back", text)
+        for what it held each time the focus came back into the panel."""
+        return [tuple(x) for x in json.loads(self._run("() => JSON.stringify(globalThis.fibreHeard)"))]
 
     def status_message(self):
         """The text of the panel's status region, which assistive technology

@@ -35,16 +35,20 @@ def page_loads_its_own_files_and_keeps_nothing(ctx):
 def status_message_holds_the_newest_line(ctx):
     """Each line a run appends is also the page's status message, which a
     screen reader speaks as it changes; for it nothing is selected, the list
-    does not scroll, and the focus is back on the button."""
+    does not scroll, and the focus is back on the button. The line is there
+    as the focus comes back, so that a run started at once, giving the same
+    line, empties the region with its first box and is heard again."""
     drv = ctx.start()
     check_eq(drv.status_message(), "", "the status message at start")
-    for answers, questions, line in (PATHS[0], PATHS[2]):
+    heard = []
+    for answers, questions, line in (PATHS[0], PATHS[2], PATHS[2]):
         run_once(drv, answers, questions)
         wait_focus(drv, "button", "the focus after the run's last answer")
-        # Written a frame or two after the box has closed (Form.cpp).
         drv.wait_until("the status message to be %r" % line, lambda: drv.status_message() == line, 5)
         lst = drv.list_box()
         check_eq((lst.selected, lst.top), (None, 0), "the list's selection and first visible line")
+        heard += ([("said", "")] if heard else []) + [("said", line), ("back", line)]
+    check_eq(drv.status_heard(), heard, "what the status region said, and held as the focus came back")
 
 
 @scenario("page", needs=("window", "without-builtins"))
