@@ -196,7 +196,10 @@ def _painted(drv):
 def _check_colours(drv, what, least=5):
     """Text at 4.5:1 at least against what it is drawn on, and every border
     of the panel, the list, the box and their buttons (`least` of them at
-    least), and the focus ring, at 3:1."""
+    least), and the focus ring, at 3:1. The ring is the page's own outline,
+    2 px at least: a ring drawn as a shadow goes in forced colours, and
+    what is left then is the browser's own, which Chromium draws 1 px wide
+    over the control's border, where it cannot be told from it."""
     nodes, by_node = _painted(drv)
     low = []
     for n in nodes:
@@ -224,7 +227,7 @@ def _check_colours(drv, what, least=5):
         if n["focused"]:
             s = n["style"]
             ratio = _contrast(_over(_rgba(s["outline-color"]), n["back"]), n["back"])
-            if s["outline-style"] == "none" or float(s["outline-width"].rstrip("px")) < 1 or ratio < 3:
+            if s["outline-style"] in ("none", "auto") or float(s["outline-width"].rstrip("px")) < 2 or ratio < 3:
                 faint.append("%s focus ring: %s %s %s (%.2f:1)" % (n["name"], s["outline-width"], s["outline-style"],
                                                                  s["outline-color"], ratio))
     check(not faint, "borders or the focus ring not to be seen " + what, *faint)
