@@ -28,9 +28,15 @@ def _wait_worker(drv, status="activated", site=None):
                                    and (site is None or w["script"] == site + "sw.js")], 10)
 
 
-def _works_offline(ctx, drv, where):
+# Where else the app is opened from, offline too: a link to its page, and a
+# home-screen shortcut's address with a query.
+OPENED_AS = ("index.html", "?from=home")
+
+
+def _works_offline(ctx, drv, where, site):
     """Installable; after one visit a reload is the worker's, and with the
-    server stopped a reload still runs a whole identification."""
+    server stopped a reload, or an opening at another address of its page,
+    still runs a whole identification."""
     check_eq(drv.installability_errors(), [], "what keeps the app from installing, " + where)
     _wait_worker(drv)
     check(not drv.page_from_worker(), "the first visit's page came from a worker, " + where)
@@ -45,16 +51,21 @@ def _works_offline(ctx, drv, where):
     ctx.shot(drv, "offline-" + where.split()[0])
     run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
     check_eq(drv.list_box().lines, [KAPRON], "lines after a run with the server stopped, " + where)
+    for address in OPENED_AS:
+        drv.open(site + address)
+        run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+        check_eq(drv.list_box().lines, [COTTON], "lines after a run with the server stopped, opened as %s, %s"
+                 % (address, where))
 
 
 @scenario("app")
 def app_installs_and_opens_with_no_network(ctx):
     drv = ctx.start()
-    _works_offline(ctx, drv, "at the server's root")
+    _works_offline(ctx, drv, "at the server's root", drv.site_url())
     # Another user opens the copy in a folder of the server.
     drv = ctx.start()
     drv.open(drv.site_under(), new_user=True)
-    _works_offline(ctx, drv, "from a sub-path")
+    _works_offline(ctx, drv, "from a sub-path", drv.site_under())
 
 
 @scenario("app")
