@@ -3,51 +3,6 @@
 #include "platform/Private.h"
 #include "platform/web/native.h"
 
-#include <emscripten.h>
-
-namespace {
-
-// clang-format off
-EM_JS(void, web_add_child, (int parent, int element, const char* name), {
-  const f = Module.fibre;
-  const el = f.elements[element];
-  if (name) el.dataset.name = UTF8ToString(name);
-  f.elements[parent].append(el);
-});
-
-// A child sits at its place in the client area and has exactly its stored
-// size, border included. A form's own place on the screen means nothing in
-// a page, which lays the panel out itself: only its client size counts.
-EM_JS(void, web_set_bounds, (int element, int child, int left, int top, int width, int height), {
-  const s = Module.fibre.elements[element].style;
-  if (child) {
-    s.left = left + "px";
-    s.top = top + "px";
-  }
-  s.width = width + "px";
-  s.height = height + "px";
-});
-
-EM_JS(void, web_set_label, (int element, const char* text), {
-  Module.fibre.elements[element].setAttribute("aria-label", UTF8ToString(text));
-});
-
-EM_JS(void, web_focus, (int element), { Module.fibre.elements[element].focus(); });
-
-// The element goes from the page, and its index (and those of the elements
-// inside it) from the table.
-EM_JS(void, web_remove, (int element), {
-  const f = Module.fibre;
-  const el = f.elements[element];
-  el.remove();
-  f.elements.forEach((e, i) => {
-    if (e && el.contains(e)) f.elements[i] = null;
-  });
-});
-// clang-format on
-
-}  // namespace
-
 namespace web {
 
 void AddToParent(TControl& control, int element) {

@@ -17,6 +17,17 @@ if(missing)
 endif()
 
 function(fibre_backend_executable target)
+  # The page's side of the backend is library.js (web_* there, and
+  # ASYNCIFY_IMPORTS those that wait), with the class names of classes.json
+  # as CLASSES, written as a library of its own, so that the page's sheet,
+  # its code and the tests' reader of it take them from that one file.
+  set(web ${PROJECT_SOURCE_DIR}/platform/web)
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/web)
+  file(READ ${web}/classes.json classes)
+  file(CONFIGURE OUTPUT ${gen}/classes.js
+       CONTENT "// Written by the build from classes.json.\nmergeInto(LibraryManager.library, { $CLASSES: @classes@ });\n"
+       @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/classes.json)
   # Small rather than fast: the page downloads it. Nothing but a browser's
   # main thread runs it, with no file system, no eval and a small heap that
   # grows. The module and the loader travel in the page (the module as
@@ -32,7 +43,9 @@ function(fibre_backend_executable target)
   target_link_options(${target} PRIVATE
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
       -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
-      -sWASM_ASYNC_COMPILATION=0 -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt)
+      -sWASM_ASYNC_COMPILATION=0 -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt
+      -sASYNCIFY_IMPORTS=web_next_event,web_box_run
+      --js-library=${gen}/classes.js --js-library=${web}/library.js)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
   # is first on PATH, which finds Debian's acorn only through NODE_PATH.
   set_target_properties(${target} PROPERTIES
@@ -41,8 +54,6 @@ function(fibre_backend_executable target)
   # the site is our page with the loader and the module written into it,
   # beside the manifest, the icons (drawn as the others are, then made palette
   # images) and the worker.
-  set(web ${PROJECT_SOURCE_DIR}/platform/web)
-  set(gen ${CMAKE_CURRENT_BINARY_DIR}/web)
   configure_file(${web}/index.html ${gen}/index.html @ONLY)
   configure_file(${web}/fibreid.webmanifest.in ${gen}/fibreid.webmanifest @ONLY)
   add_custom_command(
@@ -64,5 +75,5 @@ function(fibre_backend_executable target)
       COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/sw.js
-      ${web}/never-waits.txt)
+      ${web}/never-waits.txt ${web}/library.js ${gen}/classes.js)
 endfunction()

@@ -9,10 +9,12 @@
 //   Dialogs.cpp      the message box, a window over the inert page
 //   Resources.cpp    the resources linked into the module
 // Each control is an element of the page, kept by the page in a table and
-// known here by its index there. Events come back through the application's
-// event loop as callbacks, so that the program's code, including a question
-// box that waits for its answer, always runs inside that one loop, as on the
-// desktop.
+// known here by its index there. The page's side is library.js, linked into
+// the loader: the functions declared below, each taking its values by name
+// (a string, a number, an element's index), never laid out in memory.
+// Events come back through the application's event loop as callbacks, so
+// that the program's code, including a question box that waits for its
+// answer, always runs inside that one loop, as on the desktop.
 //
 // Implemented features:
 //  - Each form a panel with a caption bar; a question box a window over the
@@ -37,6 +39,44 @@
 #include <string_view>
 
 class TControl;
+
+// The page's side (library.js). Elements are indexes in the page's table.
+extern "C" {
+// Application.cpp: the page follows the keys down for TKeyState; each `type`
+// event of an element queues the listener's number, and web_next_event waits
+// for the next one queued (the program's stack unwound meanwhile).
+void web_initialize();
+void web_listen(int element, const char* type, int listener);
+int web_next_event();
+// Control.cpp: any element. A name of nullptr is none.
+void web_add_child(int parent, int element, const char* name);
+void web_set_bounds(int element, int child, int left, int top, int width, int height);
+void web_set_label(int element, const char* text);
+void web_focus(int element);
+void web_remove(int element);
+// Button.cpp and ListBox.cpp: a caption as its parts (TCaptionParts).
+int web_button_create();
+void web_button_caption(int element, const char* before, const char* key, const char* after);
+int web_list_create(int itemHeight);
+void web_list_insert(int element, int index, const char* text);
+// Form.cpp: a panel and its client area; each tab stop added before the
+// show that puts the tab order in force.
+int web_form_create();
+int web_form_client(int element);
+void web_form_caption(int element, const char* text);
+void web_form_icon(const unsigned char* png, int size);
+void web_form_add_tab(int element, int control);
+void web_form_show(int element);
+void web_form_announce(int element, const char* text);
+void web_form_hide(int element);
+// Dialogs.cpp: a box drawn, a call per button (its caption as its parts and
+// as it is, which must live until the box is answered), then opened: its
+// answer is the index of the button chosen, or -1 (waits as web_next_event).
+void web_box_create(const char* title, const char* message, const char* glyph, const char* colour,
+                    const char* iconName);
+void web_box_button(const char* before, const char* key, const char* after, const char* caption);
+int web_box_run(int defaultButton);
+}
 
 struct TNativeControl {
   // The outermost element: a form's panel, the list's <select>, the

@@ -22,13 +22,19 @@ const PREFIX = "fibreid " + registration.scope + " ";
 const CACHE = PREFIX + RELEASE;
 
 self.addEventListener("install", event => {
-  event.waitUntil(caches.open(CACHE).then(cache =>
-      cache.addAll(FILES.map(name => new Request(new URL(name, location), {cache: "reload"})))));
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then(cache => cache.addAll(FILES.map(name => new Request(new URL(name, location), {cache: "reload"}))))
+  );
 });
 
 self.addEventListener("activate", event => {
-  event.waitUntil(caches.keys().then(keys =>
-      Promise.all(keys.filter(k => k.startsWith(PREFIX) && k !== CACHE).map(k => caches.delete(k)))));
+  event.waitUntil(
+    caches
+      .keys()
+      .then(keys => Promise.all(keys.filter(k => k.startsWith(PREFIX) && k !== CACHE).map(k => caches.delete(k))))
+  );
 });
 
 // The page is kept as the site's folder, and also answers for "index.html";
@@ -38,5 +44,5 @@ self.addEventListener("fetch", event => {
   const url = new URL(event.request.url);
   url.search = "";
   const key = url.href === registration.scope + "index.html" ? registration.scope : url.href;
-  event.respondWith(caches.open(CACHE).then(async cache => await cache.match(key) || fetch(event.request)));
+  event.respondWith(caches.open(CACHE).then(async cache => (await cache.match(key)) || fetch(event.request)));
 });

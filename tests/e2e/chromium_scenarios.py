@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 
+from page import CLASSES
 from scenarios import (ACETATE, BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING,
                        THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once, scenario, start_run,
                        wait_focus)
@@ -221,11 +222,12 @@ def _check_colours(drv, what, least=5):
         if ratio < 4.5:
             low.append("%r %.2f:1 (%s on %s)" % (n["text"], ratio, n["style"]["color"], n["back"]))
     check(not low, "text below 4.5:1 %s" % what, *low)
-    framed = [n for n in nodes if n["name"] in ("select", "button") or {"form", "box"} & set(n["class"].split())]
+    framed = [n for n in nodes
+              if n["name"] in ("select", "button") or {CLASSES["panel"], CLASSES["box"]} & set(n["class"].split())]
     check(len(framed) >= least, "the panel, list, button and box are not all laid out " + what, len(framed))
     faint = []
     for n in framed:
-        if "close" in n["class"].split():
+        if CLASSES["close"] in n["class"].split():
             continue  # the caption bar's close button is a glyph, as a window's
         around = by_node[n["parent"]]["back"]
         for side in SIDES:
@@ -279,7 +281,7 @@ def colours_follow_the_system(ctx):
             nodes = _check_colours(drv, what, least)
             check(any(n["focused"] for n in nodes), "nothing focused is drawn " + what)
             page = next(n for n in nodes if n["name"] == "html")["back"]
-            panel = next(n for n in nodes if "form" in n["class"].split())["back"]
+            panel = next(n for n in nodes if CLASSES["panel"] in n["class"].split())["back"]
             if scheme == "dark":
                 check(_luminance(page) < 0.05 and _luminance(panel) < 0.2, "the page is not dark " + what, page,
                       panel)

@@ -9,6 +9,7 @@ the browsers spoken to through the W3C WebDriver protocols)."""
 
 import base64
 import json
+import os
 import time
 from collections import namedtuple
 
@@ -82,16 +83,26 @@ def let_go(keysym, release, up, repeat):
         up(each, list(mods))
 
 
+# The page's class names, as the web backend has them, by what each is for.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "web", "classes.json"),
+          encoding="utf-8") as _f:
+    CLASSES = json.load(_f)
+
 # The open box: a window over the page, drawn as one (its caption bar and
 # close button) around a dialog, which is what assistive technology is
 # given of it, named by its title and described by its question; a box
 # answered earlier in the run may still be in the page, unseen. The page's
-# functions below find it by this selector too (OPEN_BOX in their text).
-OPEN_BOX = ".layer:not(.answered) > .box"
+# functions below find it by this selector too (OPEN_BOX in their text),
+# and its parts by theirs (BOX_BUTTONS, the row of its own buttons; ICON).
+OPEN_BOX = ".%(layer)s:not(.%(answered)s) > .%(box)s" % CLASSES
+BOX_BUTTONS = ".%(buttons)s button" % CLASSES
+ICON = "svg.%(icon)s" % CLASSES
 
 
 def _with_open_box(function):
-    return function.replace("OPEN_BOX", json.dumps(OPEN_BOX))
+    for name, value in (("OPEN_BOX", OPEN_BOX), ("BOX_BUTTONS", BOX_BUTTONS), ("ICON", ICON)):
+        function = function.replace(name, json.dumps(value))
+    return function
 
 
 # The page's state, read in one go: the panel (the element of role region
@@ -177,7 +188,7 @@ STATE = _with_open_box(r"""() => {
       id: d.id, role: inner.getAttribute("role"), title: name(inner),
       text: text ? text.textContent : "",
       description: (byId(inner, "aria-describedby") || {}).textContent || "", rect: rect(d), buttons: buttons,
-      icons: [...d.querySelectorAll("svg.icon")].map(i => i.dataset.icon),
+      icons: [...d.querySelectorAll(ICON)].map(i => i.dataset.icon),
       modal: !!panel && [...panel.querySelectorAll("select, button")].every(c => c.closest("[inert]")),
       blocksPage: !!behind && !(panel && panel.contains(behind))
     });
@@ -263,7 +274,7 @@ TEXT_FITS = _with_open_box(r"""() => {
     const text = d.querySelector("p");
     spills(text, "the box's message");
     if (!within(r(text), r(d))) problems.push("the box's message leaves the box");
-    for (const b of d.querySelectorAll(".buttons button")) {
+    for (const b of d.querySelectorAll(BOX_BUTTONS)) {
       spills(b, "the box's button " + JSON.stringify(b.textContent));
       if (!within(r(b), r(d))) problems.push("the box's button " + JSON.stringify(b.textContent) + " leaves the box");
     }
@@ -567,7 +578,7 @@ class PageDriver(ServedPage):
                                          % (self.ENGINE, read, want))
             # Its close button and icon are for the eye and the pointer:
             # a screen reader reading them out says more than the box.
-            shown = [x for x in self._accessible(OPEN_BOX + " .close, " + OPEN_BOX + " svg.icon")
+            shown = [x for x in self._accessible("%s .%s, %s %s" % (OPEN_BOX, CLASSES["close"], OPEN_BOX, ICON))
                      if x[0] in ("button", "img", "image", "graphics-document", "graphics-symbol")]
             if shown and self.TELLS_HIDDEN:
                 raise AssertionError("%s: the box's close button or icon is %r to assistive technology"

@@ -1,0 +1,511 @@
+// The web backend's side in the page: the functions the C++ side
+// (platform/web/*.cpp) declares and calls, and the helpers they share
+// ($-names, which the build puts into the loader only where a function's
+// __deps names them). Built into the loader by the linker (--js-library),
+// where each function becomes a JavaScript function the module imports,
+// so that the C++ side calls a short list of named functions and every
+// value crosses by name, a string, a number or an element's index.
+//
+// The page keeps its elements in one table (fibre.elements), so that C++
+// holds them as indexes, and a queue of the listeners that events fired,
+// known by the number C++ gave each. The class names the page's sheet
+// styles come from classes.json (CLASSES), as the tests' reader has them.
+mergeInto(LibraryManager.library, {
+  $fibre: {
+    elements: [null],
+    queue: [],
+    wake: null,
+    // The keydown events that are a held key's repeat (web_initialize).
+    repeats: null,
+    // How many boxes have opened, for their elements' ids.
+    boxes: 0,
+    // The box web_box_create made, which web_box_button fills and
+    // web_box_run opens.
+    box: null,
+    // While a box is up: what of the page its run made inert, and where
+    // the focus goes back to after its last box.
+    behind: [],
+    back: null
+  },
+
+  // Whether a keydown is a held key's repeat, by the program's own record
+  // of the keys down (TKeyState), which sees every key event of the page
+  // before any element does (web_initialize).
+  $fibreRepeated__deps: ["$fibre"],
+  $fibreRepeated: function (e) {
+    return fibre.repeats.has(e);
+  },
+
+  // Shows a caption with its access key underlined and returns the key in
+  // lower case, or "".
+  $fibreCaption: function (el, before, key, after) {
+    el.textContent = "";
+    if (!key) {
+      el.append(before);
+      return "";
+    }
+    const u = document.createElement("u");
+    u.textContent = key;
+    el.append(before, u, after);
+    return key.toLowerCase();
+  },
+
+  // The browser's own `repeat` is not enough to tell a held key's repeat:
+  // WebKitGTK clears it for a key still held once another key comes up
+  // (Alt let go before N), and sets it for a new press of a key whose
+  // release went to another window. A key is known by its place on the
+  // keyboard (`code`); the window's blur, when the browser gives one, means
+  // that what comes up meanwhile goes elsewhere.
+  web_initialize__deps: ["$fibre"],
+  web_initialize: function () {
+    const places = new Map();
+    const place = e => {
+      const name = e.code || "key:" + e.key;
+      if (!places.has(name)) places.set(name, places.size + 1);
+      return places.get(name);
+    };
+    const repeats = new WeakSet();
+    addEventListener(
+      "keydown",
+      e => {
+        if (!_web_key_pressed(place(e))) repeats.add(e);
+      },
+      true
+    );
+    addEventListener("keyup", e => _web_key_released(place(e)), true);
+    addEventListener("blur", () => _web_keys_elsewhere());
+    fibre.repeats = repeats;
+  },
+
+  // Waits, without polling, for the next event and gives the number of
+  // the listener it fired.
+  web_next_event__deps: ["$fibre", "$Asyncify"],
+  web_next_event: function () {
+    return Asyncify.handleAsync(async () => {
+      while (!fibre.queue.length)
+        await new Promise(resolve => {
+          fibre.wake = resolve;
+        });
+      return fibre.queue.shift();
+    });
+  },
+
+  // Makes each `type` event of the element queue the listener.
+  web_listen__deps: ["$fibre"],
+  web_listen: function (element, type, listener) {
+    fibre.elements[element].addEventListener(UTF8ToString(type), () => {
+      fibre.queue.push(listener);
+      if (fibre.wake) {
+        const wake = fibre.wake;
+        fibre.wake = null;
+        wake();
+      }
+    });
+  },
+
+  web_add_child__deps: ["$fibre"],
+  web_add_child: function (parent, element, name) {
+    const el = fibre.elements[element];
+    if (name) el.dataset.name = UTF8ToString(name);
+    fibre.elements[parent].append(el);
+  },
+
+  // A child sits at its place in the client area and has exactly its
+  // stored size, border included. A form's own place on the screen means
+  // nothing in a page, which lays the panel out itself: only its client
+  // size counts.
+  web_set_bounds__deps: ["$fibre"],
+  web_set_bounds: function (element, child, left, top, width, height) {
+    const s = fibre.elements[element].style;
+    if (child) {
+      s.left = left + "px";
+      s.top = top + "px";
+    }
+    s.width = width + "px";
+    s.height = height + "px";
+  },
+
+  web_set_label__deps: ["$fibre"],
+  web_set_label: function (element, text) {
+    fibre.elements[element].setAttribute("aria-label", UTF8ToString(text));
+  },
+
+  web_focus__deps: ["$fibre"],
+  web_focus: function (element) {
+    fibre.elements[element].focus();
+  },
+
+  // The element goes from the page, and its index (and those of the
+  // elements inside it) from the table.
+  web_remove__deps: ["$fibre"],
+  web_remove: function (element) {
+    const el = fibre.elements[element];
+    el.remove();
+    fibre.elements.forEach((e, i) => {
+      if (e && el.contains(e)) fibre.elements[i] = null;
+    });
+  },
+
+  // Never a form's default: it is in no <form>, so Enter elsewhere does not
+  // press it. While it has the focus the browser presses it on Enter and
+  // Space, as a button does, but a held key presses it once: its repeats
+  // are dropped (Enter would press it again with each).
+  web_button_create__deps: ["$fibre", "$fibreRepeated", "$CLASSES"],
+  web_button_create: function () {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = CLASSES.button;
+    button.addEventListener("keydown", e => {
+      if (fibreRepeated(e)) e.preventDefault();
+    });
+    return fibre.elements.push(button) - 1;
+  },
+
+  web_button_caption__deps: ["$fibre", "$fibreCaption"],
+  web_button_caption: function (element, before, key, after) {
+    const button = fibre.elements[element];
+    const access = fibreCaption(button, UTF8ToString(before), UTF8ToString(key), UTF8ToString(after));
+    if (access) button.accessKey = access;
+    else button.removeAttribute("accesskey");
+  },
+
+  // A <select> of more than one row is the browser's own list box: single
+  // selection, a scroll bar only when its lines overflow, options as lines
+  // to assistive technology. Enter in it starts nothing, as it is in no
+  // form. Orca 43 says nothing at all of a focused list box that has no
+  // child (its web speech generator takes the first child to count the
+  // items, and stops on an IndexError): until its first line the list holds
+  // an empty option group, which draws nothing, selects nothing and is no
+  // line, so that the list is spoken by its name, a list box of no items.
+  web_list_create__deps: ["$fibre", "$CLASSES"],
+  web_list_create: function (itemHeight) {
+    const list = document.createElement("select");
+    list.className = CLASSES.list;
+    list.size = 2;
+    if (itemHeight > 0) list.style.setProperty("--item-height", itemHeight + "px");
+    const none = document.createElement("optgroup");
+    none.className = CLASSES.noLines;
+    list.append(none);
+    return fibre.elements.push(list) - 1;
+  },
+
+  // Neither selects nor scrolls: the new line may sit below the visible
+  // part.
+  web_list_insert__deps: ["$fibre", "$CLASSES"],
+  web_list_insert: function (element, index, text) {
+    const list = fibre.elements[element];
+    const none = list.querySelector("optgroup." + CLASSES.noLines);
+    if (none) none.remove();
+    list.add(new Option(UTF8ToString(text)), index);
+  },
+
+  // A panel with a caption bar above its client area (web_form_client) and
+  // a status region that only assistive technology perceives (the page's
+  // style sheet hides it from sight without hiding it from them); the
+  // page's title and icon are those of the first form, as a page has one
+  // main window. Tab and Shift+Tab go round the form's controls in tab
+  // order and stay in the form, as in a window, instead of leaving for the
+  // browser's own bar. On a screen narrower than the panel it is scaled
+  // down as a whole, never laid out anew. The panel goes into the page's
+  // main landmark, where the page has one.
+  web_form_create__deps: ["$fibre", "$CLASSES"],
+  web_form_create: function () {
+    const panel = document.createElement("section");
+    const caption = document.createElement("div");
+    const client = document.createElement("div");
+    const status = document.createElement("div");
+    panel.className = CLASSES.panel;
+    caption.className = CLASSES.caption;
+    client.className = CLASSES.client;
+    status.className = CLASSES.status;
+    status.setAttribute("role", "status");
+    caption.id = "form" + fibre.elements.length + "-caption";
+    panel.setAttribute("aria-labelledby", caption.id);
+    panel.append(caption, client, status);
+    panel.status = status;
+    panel.client = client;
+    panel.hidden = true;
+    panel.tabOrder = [];
+    panel.nextTabOrder = [];
+    panel.addEventListener("keydown", e => {
+      const order = panel.tabOrder;
+      if (e.key !== "Tab" || e.altKey || e.ctrlKey || e.metaKey || !order.length) return;
+      e.preventDefault();
+      const at = order.indexOf(document.activeElement);
+      const step = e.shiftKey ? order.length - 1 : 1;
+      order[at < 0 ? 0 : (at + step) % order.length].focus();
+    });
+    panel.fit = () => {
+      panel.style.transform = "";
+      const scale = (document.documentElement.clientWidth - 16) / panel.offsetWidth;
+      if (scale < 1) panel.style.transform = "scale(" + scale + ")";
+    };
+    new ResizeObserver(panel.fit).observe(document.documentElement);
+    (document.querySelector("main") || document.body).append(panel);
+    return fibre.elements.push(panel) - 1;
+  },
+
+  // The form's client area, where its controls go.
+  web_form_client__deps: ["$fibre"],
+  web_form_client: function (element) {
+    return fibre.elements.push(fibre.elements[element].client) - 1;
+  },
+
+  web_form_caption__deps: ["$fibre", "$CLASSES"],
+  web_form_caption: function (element, text) {
+    const panel = fibre.elements[element];
+    const caption = UTF8ToString(text);
+    panel.firstChild.textContent = caption;
+    if (panel === document.querySelector("section." + CLASSES.panel)) document.title = caption;
+  },
+
+  // Once the page is idle: the panel's first paint need not wait for it.
+  web_form_icon: function (png, size) {
+    (self.requestIdleCallback || setTimeout)(() => {
+      let binary = "";
+      for (let i = 0; i < size; ++i) binary += String.fromCharCode(HEAPU8[png + i]);
+      let link = document.querySelector("link[rel~=icon]");
+      if (!link) {
+        link = document.createElement("link");
+        link.rel = "icon";
+        document.head.append(link);
+      }
+      link.href = "data:image/png;base64," + btoa(binary);
+    });
+  },
+
+  // The next tab stop of the form's tab order, which web_form_show puts in
+  // force.
+  web_form_add_tab__deps: ["$fibre"],
+  web_form_add_tab: function (element, control) {
+    fibre.elements[element].nextTabOrder.push(fibre.elements[control]);
+  },
+
+  web_form_show__deps: ["$fibre"],
+  web_form_show: function (element) {
+    const panel = fibre.elements[element];
+    panel.tabOrder = panel.nextTabOrder;
+    panel.nextTabOrder = [];
+    panel.hidden = false;
+    panel.fit();
+  },
+
+  // A status region speaks what its text becomes, once, without taking the
+  // focus; a screen reader says it when it is done with what it is saying
+  // (the focus coming back to the page after a run's last box, say). It
+  // stays in the accessibility tree while a box is up (see web_box_run):
+  // the last box of a run is answered in the task that announces its line.
+  web_form_announce__deps: ["$fibre"],
+  web_form_announce: function (element, text) {
+    fibre.elements[element].status.textContent = UTF8ToString(text);
+  },
+
+  web_form_hide__deps: ["$fibre"],
+  web_form_hide: function (element) {
+    fibre.elements[element].hidden = true;
+  },
+
+  // A modal box: a window drawn over a backdrop that covers the page, whose
+  // content is inert meanwhile (no pointer, no focus, out of the
+  // accessibility tree), but for its status regions. web_box_create draws
+  // it, web_box_button adds each button, and web_box_run opens it and
+  // resolves with the index of the button chosen, or -1 when it was
+  // dismissed (Escape or its close button).
+  //
+  // What a screen reader says of it, as of a desktop's box: its title, its
+  // question once, and the focused button. So:
+  // - The box is a plain element with an inner dialog named by the title
+  //   and described by the question; the caption bar is outside the dialog,
+  //   and its close button and the icon are hidden from assistive
+  //   technology (pointer users still have both). As the button takes the
+  //   focus, Orca 43 says the dialog it enters, with its name and
+  //   description, and nothing else of the box. The name is the title as a
+  //   string (aria-label), not a relation to the caption's text: where Orca
+  //   puts its reading point as the page goes inert is up to the engine,
+  //   and when it is that text, Orca says a dialog labelled by it without
+  //   its name. No <dialog>: Chromium announces a modal <dialog> as a
+  //   dialog of its own whatever its role, and Firefox puts the reading
+  //   point inside it.
+  // - An answered box stays in the document, unseen and untouchable, until
+  //   the next box of the run is answered or the run has ended. Orca 43
+  //   says nothing of a focus change when the object it read last has gone
+  //   (its web script moves there silently): a box that opens in the task
+  //   that answered the one before must find that one's button still
+  //   there. The order of answers decides, not a delay. After the run's
+  //   last answer the answered boxes go and the page comes back, in a task
+  //   of its own, so that a box the program opens next in the same task is
+  //   seen first.
+  web_box_create__deps: ["$fibre", "$CLASSES"],
+  web_box_create: function (title, message, glyph, colour, iconName) {
+    const id = "box" + ++fibre.boxes;
+    const layer = document.createElement("div");
+    layer.className = CLASSES.layer;
+    const box = document.createElement("div");
+    box.className = CLASSES.box;
+    box.id = id;
+    const caption = document.createElement("div");
+    caption.className = CLASSES.caption;
+    const titleText = document.createElement("span");
+    titleText.textContent = UTF8ToString(title);
+    const close = document.createElement("button");
+    close.type = "button";
+    close.className = CLASSES.close;
+    // The caption's close button, as a window's: it dismisses the box, and
+    // neither Tab nor a screen reader stops at it (Escape does what it
+    // does).
+    close.tabIndex = -1;
+    close.setAttribute("aria-hidden", "true");
+    close.title = "Close";
+    close.textContent = "\u00d7";
+    caption.append(titleText, close);
+    const inner = document.createElement("div");
+    inner.setAttribute("role", "dialog");
+    inner.setAttribute("aria-label", UTF8ToString(title));
+    inner.setAttribute("aria-describedby", id + "-text");
+    const body = document.createElement("div");
+    body.className = CLASSES.body;
+    const icon = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+    icon.setAttribute("class", CLASSES.icon);
+    icon.setAttribute("viewBox", "0 0 32 32");
+    icon.setAttribute("aria-hidden", "true");
+    icon.dataset.icon = UTF8ToString(iconName);
+    const svg = (name, attributes) => {
+      const el = document.createElementNS("http://www.w3.org/2000/svg", name);
+      for (const k in attributes) el.setAttribute(k, attributes[k]);
+      return el;
+    };
+    const sign = svg("text", {
+      x: 16,
+      y: 23,
+      "text-anchor": "middle",
+      "font-size": 22,
+      "font-weight": "bold",
+      "font-family": "sans-serif",
+      fill: "#fff"
+    });
+    sign.textContent = UTF8ToString(glyph);
+    icon.append(svg("circle", {cx: 16, cy: 16, r: 15, fill: UTF8ToString(colour)}), sign);
+    const text = document.createElement("p");
+    text.id = id + "-text";
+    text.textContent = UTF8ToString(message);
+    body.append(icon, text);
+    const row = document.createElement("div");
+    row.className = CLASSES.buttons;
+    inner.append(body, row);
+    box.append(caption, inner);
+    layer.append(box);
+    fibre.box = {layer, close, row, buttons: [], keys: [], captions: []};
+  },
+
+  // A button of the box, its caption as the text before its access key,
+  // the key and the rest, and as it is (the C++ string, which lives while
+  // the box is up), for the common rule on which keys choose it.
+  web_box_button__deps: ["$fibre", "$fibreCaption"],
+  web_box_button: function (before, key, after, caption) {
+    const {row, buttons, keys, captions} = fibre.box;
+    const b = document.createElement("button");
+    b.type = "button";
+    const access = fibreCaption(b, UTF8ToString(before), UTF8ToString(key), UTF8ToString(after));
+    if (access) b.setAttribute("aria-keyshortcuts", "Alt+" + access.toUpperCase());
+    keys.push(access);
+    captions.push(caption);
+    buttons.push(b);
+    row.append(b);
+  },
+
+  // The box ignores a held key's repeats (fibreRepeated), so that a held
+  // key answers one box and not the next one as well. Access keys work
+  // with Alt or alone (the box has nothing to type into), by the common
+  // rule (web_chosen_by): by letter or by the key's place (`code` KeyY),
+  // so that Y and N answer whatever the keyboard layout.
+  web_box_run__deps: ["$fibre", "$fibreRepeated", "$CLASSES", "$Asyncify"],
+  web_box_run: function (defaultButton) {
+    return Asyncify.handleAsync(async () => {
+      const {layer, close, buttons, keys, captions} = fibre.box;
+      fibre.box = null;
+      const count = buttons.length;
+      const layers = "." + CLASSES.layer;
+      const answered = layers + "." + CLASSES.answered;
+      if (!document.querySelector(layers)) {
+        fibre.back = document.activeElement;
+        // Everything but the page's status regions, which hold no control:
+        // they stay in the accessibility tree, so that what they are given
+        // while a box is up (a run's line comes in the task of its last
+        // answer) is heard. Firefox puts a region that was out of the tree
+        // back with its text already in it and tells assistive technology
+        // nothing of that text.
+        fibre.behind = [];
+        const around = el => {
+          for (const c of el.children) {
+            if (c.matches("[role=status]") || c.inert) continue;
+            if (c.querySelector("[role=status]")) around(c);
+            else fibre.behind.push(c);
+          }
+        };
+        around(document.body);
+        // Emptied, so that a run whose line is the same as the last run's
+        // still changes what they say, and is heard.
+        for (const status of document.querySelectorAll("[role=status]")) status.textContent = "";
+      }
+
+      return await new Promise(resolve => {
+        let done = false;
+        const finish = i => {
+          if (done) return;
+          done = true;
+          // The box answered before this one goes; this one stays, unseen.
+          for (const old of document.querySelectorAll(answered)) old.remove();
+          layer.classList.add(CLASSES.answered);
+          setTimeout(() => {
+            if (document.querySelector(layers + ":not(." + CLASSES.answered + ")")) return;
+            for (const old of document.querySelectorAll(layers)) old.remove();
+            for (const el of fibre.behind) el.inert = false;
+            if (fibre.back) fibre.back.focus();
+          });
+          resolve(i);
+        };
+        buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));
+        close.addEventListener("click", () => finish(-1));
+        // A click on the backdrop, or on the box outside its buttons, leaves
+        // the focus where it is, as in a window.
+        layer.addEventListener("mousedown", e => {
+          if (!e.target.closest("button")) e.preventDefault();
+        });
+        layer.addEventListener(
+          "keydown",
+          e => {
+            if (fibreRepeated(e)) {
+              e.preventDefault();
+              e.stopPropagation();
+              return;
+            }
+            if (e.key === "Escape") {
+              e.preventDefault();
+              finish(-1);
+            } else if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+              e.preventDefault();
+              const at = buttons.indexOf(document.activeElement);
+              buttons[(at + (e.shiftKey ? count - 1 : 1) + count) % count].focus();
+            } else if (!e.ctrlKey && !e.metaKey) {
+              const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+              const c = e.code;
+              const place =
+                (c.length === 4 && c.startsWith("Key")) || (c.length === 6 && c.startsWith("Digit"))
+                  ? c.charCodeAt(c.length - 1)
+                  : 0;
+              const i = keys.findIndex((k, j) => k && _web_chosen_by(captions[j], typed, place));
+              if (i >= 0) {
+                e.preventDefault();
+                finish(i);
+              }
+            }
+          },
+          true
+        );
+        for (const el of fibre.behind) el.inert = true;
+        document.body.append(layer);
+        if (defaultButton >= 0 && defaultButton < count) buttons[defaultButton].focus();
+      });
+    });
+  }
+});
