@@ -11,6 +11,7 @@ import datetime
 import os
 import subprocess
 import sys
+import time
 import unittest
 import xml.etree.ElementTree as ET
 import zipfile
@@ -151,7 +152,9 @@ class InstallerPackage(unittest.TestCase):
 
     def test_summary_holds_the_commits_time(self):
         summary = dict(line.split(": ", 1) for line in msiinfo("suminfo", self.msi).splitlines() if ": " in line)
-        when = datetime.datetime.fromtimestamp(OPTS.epoch, datetime.timezone.utc).strftime("%a %b %d %H:%M:%S %Y")
+        # msiinfo gives the times as asctime does: the day of the month
+        # padded with a space, "Sat Jan  2", not a zero.
+        when = time.asctime(time.gmtime(OPTS.epoch))
         self.assertEqual((summary["Created"], summary["Last saved"]), (when, when))
         self.assertEqual(summary["Author"], PUBLISHER)
 
