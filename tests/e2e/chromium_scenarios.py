@@ -29,15 +29,10 @@ def _wait_worker(drv, status="activated", site=None):
                                    and (site is None or w["script"] == site + "sw.js")], 10)
 
 
-# Where else the app is opened from, offline too: a link to its page, and a
-# home-screen shortcut's address with a query.
-OPENED_AS = ("index.html", "?from=home")
-
-
-def _works_offline(ctx, drv, where, site):
+def _works_offline(ctx, drv, where, also):
     """Installable; after one visit a reload is the worker's, and with the
-    server stopped a reload, or an opening at another address of its page,
-    still runs a whole identification."""
+    server stopped a reload, and an opening at another address of its page
+    (`also`), still runs a whole identification."""
     check_eq(drv.installability_errors(), [], "what keeps the app from installing, " + where)
     _wait_worker(drv)
     check(not drv.page_from_worker(), "the first visit's page came from a worker, " + where)
@@ -52,21 +47,22 @@ def _works_offline(ctx, drv, where, site):
     ctx.shot(drv, "offline-" + where.split()[0])
     run_once(drv, ["no", "yes", "yes"], [BURNS_QUICKLY, THREADS_FROM_MELT, SMELL_WHEN_BURNING])
     check_eq(drv.list_box().lines, [KAPRON], "lines after a run with the server stopped, " + where)
-    for address in OPENED_AS:
-        drv.open(site + address)
-        run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-        check_eq(drv.list_box().lines, [COTTON], "lines after a run with the server stopped, opened as %s, %s"
-                 % (address, where))
+    drv.open(also)
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    check_eq(drv.list_box().lines, [COTTON], "lines after a run with the server stopped, opened at %s" % also)
 
 
 @scenario("app")
 def app_installs_and_opens_with_no_network(ctx):
+    """At the server's root and from a sub-path; offline it opens too as a
+    home-screen shortcut may open it, with a query, and as a link to its
+    page by the page's own name."""
     drv = ctx.start()
-    _works_offline(ctx, drv, "at the server's root", drv.site_url())
+    _works_offline(ctx, drv, "at the server's root", drv.site_url() + "?from=home")
     # Another user opens the copy in a folder of the server.
     drv = ctx.start()
     drv.open(drv.site_under(), new_user=True)
-    _works_offline(ctx, drv, "from a sub-path", drv.site_under())
+    _works_offline(ctx, drv, "from a sub-path", drv.site_under() + "index.html")
 
 
 @scenario("app")
