@@ -138,9 +138,7 @@ class ChromiumDriver(PageDriver):
             if n.role == "StaticText":
                 return [("text", n.name)]
             return [(n.role, n.name)] + (inside if top or not n.name else [])
-        # An element that the tree leaves out (behind a modal box) reads nothing.
-        found = [tree.get(self._ax_node(node).id) for node in self._select(selector)]
-        return [read(n, top=True) if n and not n.ignored else [] for n in found]
+        return [read(tree[self._ax_node(node).id], top=True) for node in self._select(selector)]
 
     def _accessible_description(self, selector):
         return [self._ax_node(node).description for node in self._select(selector)]

@@ -148,9 +148,10 @@ class FirefoxDriver(WebDriverPage):
         # the name its markup gives it, and must be found there.
         elements = self._locate({"type": "css", "value": selector})
         described = json.loads(self._run(
-            "() => JSON.stringify([...document.querySelectorAll(%s)].map(e => [e.getAttribute('role') || "
-            "{SELECT: 'listbox', BUTTON: 'button', DIALOG: 'dialog'}[e.tagName], e.getAttribute('aria-label') || "
-            "(document.getElementById(e.getAttribute('aria-labelledby')) || e).textContent]))" % json.dumps(selector)))
+            "() => JSON.stringify([...document.querySelectorAll(%s)].map(e => [e.getAttribute('role') || {SELECT: "
+            "'listbox', OPTION: 'option', OPTGROUP: 'group', BUTTON: 'button', DIALOG: 'dialog'}[e.tagName], "
+            "e.getAttribute('aria-label') || (document.getElementById(e.getAttribute('aria-labelledby')) || e)"
+            ".textContent]))" % json.dumps(selector)))
         result = []
         for shared, (role, name) in zip(elements, described):
             found = self._locate({"type": "accessibility", "value": {"role": role, "name": name}})

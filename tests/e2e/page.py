@@ -500,7 +500,8 @@ class PageDriver(ServedPage):
                            scrollbars=scrollbars)
 
     def list_box(self):
-        panel = self._panel()
+        state = self._state()
+        panel = self._panel(state)
         lst = panel["list"]
         r, i = lst["rect"], lst["inner"]
         lines = lst["lines"]
@@ -513,12 +514,17 @@ class PageDriver(ServedPage):
         if found is not None:
             name = found[0][1] if len(found) == 1 else None
         # Once it has a line, what a screen reader reads in it is its lines
-        # and nothing else, where the engine tells (and the list is not
-        # behind a box, out of reach).
-        read = self._accessible_content(LIST) if lines else None
-        if read not in (None, [[]]) and [x[1:] for x in read] != [[("option", line["text"]) for line in lines]]:
-            raise AssertionError("%s: the list holds %r for assistive technology, not its lines"
-                                 % (self.ENGINE, read))
+        # and nothing else, where the engine tells: by its tree, or by what
+        # it takes each element in the list for. Behind a box the list is
+        # out of reach.
+        if lines and not self._boxes(state):
+            read = self._accessible_content(LIST)
+            read = read and read[0][1:]
+            if read is None:
+                read = self._accessible(LIST + " > *")
+            if read is not None and read != [("option", line["text"]) for line in lines]:
+                raise AssertionError("%s: the list holds %r for assistive technology, not its lines"
+                                     % (self.ENGINE, read))
         if lst["overlay"]:
             hscroll, vscroll = lst["overflows"]
         else:
