@@ -17,6 +17,26 @@ set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env
 
 set(version ${PROJECT_VERSION})
 
+# The publisher's Authenticode certificate and key, in a PKCS#12 file, and a
+# file holding its password (tools/package.sh takes them from the
+# environment). With them, the program, the installer, the uninstaller it
+# writes and the MSI are signed; without them, none is.
+set(FIBRE_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file of the certificate and key to sign the Windows files with")
+set(FIBRE_SIGN_PASSWORD_FILE "" CACHE FILEPATH "file holding the password of FIBRE_SIGN_PKCS12")
+set(FIBRE_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time stamp server for the signatures (none: no time stamp)")
+set(signing)
+set(signing_depends)
+if(FIBRE_SIGN_PKCS12)
+  if(NOT FIBRE_SIGN_PASSWORD_FILE)
+    message(FATAL_ERROR "FIBRE_SIGN_PKCS12 needs FIBRE_SIGN_PASSWORD_FILE, the file holding its password")
+  endif()
+  fibre_find_tools(no_signer osslsigncode:osslsigncode)
+  list(APPEND missing ${no_signer})
+  set(signing -DOSSLSIGNCODE=${FIBRE_OSSLSIGNCODE} -DPKCS12=${FIBRE_SIGN_PKCS12}
+              -DPASSWORD_FILE=${FIBRE_SIGN_PASSWORD_FILE} -DTIMESTAMP_URL=${FIBRE_SIGN_TIMESTAMP_URL})
+  set(signing_depends ${FIBRE_SIGN_PKCS12} ${here}/sign.cmake)
+endif()
+
 # The portable copy; its folder is also what the installers take their files from.
 set(stage ${out}/stage)
 set(zip ${dist}/fibreid-${version}-win32.zip)
@@ -25,20 +45,36 @@ add_custom_command(
   OUTPUT ${zip} ${stage}/fibreid.exe ${stage}/LICENSE.txt ${stage}/README.txt
   COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:fibreid> -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
           -DREADME=${out}/README.txt -DSTAGE=${stage} -DZIP=${zip} -DZIP_TOOL=${FIBRE_ZIP} -DEPOCH=${epoch}
-          -P ${here}/stage.cmake
+          ${signing} -P ${here}/stage.cmake
   DEPENDS fibreid ${here}/stage.cmake ${CMAKE_CURRENT_SOURCE_DIR}/zip.cmake ${PROJECT_SOURCE_DIR}/LICENSE
-          ${out}/README.txt
+          ${out}/README.txt ${signing_depends}
   COMMENT "Packing the portable zip"
   VERBATIM)
 
 set(setup ${dist}/fibreid-${version}-setup.exe)
+# The uninstaller exists only inside the installer, which writes it out at
+# install time: makensis has it signed (SIGN, the command line for
+# sign.cmake with %1 for the file) before it packs it, and the installer is
+# signed once it is whole.
+set(sign_setup)
+set(sign_uninstaller)
+if(signing)
+  set(sign_script ${CMAKE_COMMAND} ${signing} -DEPOCH=${epoch})
+  set(sign_setup COMMAND ${sign_script} -DFILE=${setup} -P ${here}/sign.cmake)
+  set(line "")
+  foreach(arg IN LISTS sign_script ITEMS -DFILE=%1 -P ${here}/sign.cmake)
+    string(APPEND line "\"${arg}\" ")
+  endforeach()
+  set(sign_uninstaller "-DSIGN=${line}")
+endif()
 add_custom_command(
   OUTPUT ${setup}
   COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DOUTFILE=${setup}
           -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
           -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${FIBRE_DESCRIPTION}
-          ${here}/installer.nsi
-  DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
+          ${sign_uninstaller} ${here}/installer.nsi
+  ${sign_setup}
+  DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON} ${signing_depends}
   COMMENT "Building the installer"
   VERBATIM)
 
@@ -56,9 +92,10 @@ function(fibre_msi msi version)
     COMMAND ${CMAKE_COMMAND} -DWIXL=${FIBRE_WIXL} -DMSIBUILD=${FIBRE_MSIBUILD} -DFAKETIME=${FIBRE_FAKETIME}
             -DWXS=${here}/fibreid.wxs -DMSI=${msi} -DEPOCH=${epoch} -DVERSION=${version}
             -DUPGRADE_CODE=${FIBRE_MSI_UPGRADE_CODE} -DPUBLISHER=${FIBRE_PUBLISHER}
-            -DICON=${icon} -DEXE=${exe} -DLICENSE=${license} -P ${here}/msi.cmake
+            -DICON=${icon} -DEXE=${exe} -DLICENSE=${license} ${signing} -P ${here}/msi.cmake
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS ${here}/fibreid.wxs ${here}/msi.cmake ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON}
+            ${signing_depends}
     COMMENT "Building the Windows Installer package ${version}"
     VERBATIM)
 endfunction()
@@ -93,19 +130,37 @@ if(BUILD_TESTING)
            COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
                    --exe $<TARGET_FILE:fibreid> --dist ${dist} --license ${PROJECT_SOURCE_DIR}/LICENSE
                    --version ${version} --epoch ${epoch})
-  set(names installer msi)
-  set(cases test_per_user_installer test_per_machine_package)
+  # The same, signed by tools/package.sh with a throwaway certificate in a
+  # copy of the source tree, checked with osslsigncode; the signed
+  # installers then go through the same installs.
+  set(signed ${CMAKE_CURRENT_BINARY_DIR}/signed)
+  add_test(NAME win32_signed
+           COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/package/signed_test.py
+                   --source ${PROJECT_SOURCE_DIR} --version ${version} --out ${signed})
+  set_tests_properties(win32_signed PROPERTIES FIXTURES_SETUP win32_signed_dist LABELS release TIMEOUT 600)
+  set(names installer msi signed_installer signed_msi)
+  set(cases test_per_user_installer test_per_machine_package test_per_user_installer test_per_machine_package)
+  set(unsigned_files --setup ${setup} --msi ${msi} --next-msi ${next_msi})
+  set(signed_files --setup ${signed}/fibreid-${version}-setup.exe --msi ${signed}/fibreid-${version}.msi
+                   --next-msi ${signed}/fibreid-${next}.msi --authority ${signed}/authority.pem)
   foreach(name case IN ZIP_LISTS names cases)
+    if(name MATCHES "^signed_")
+      set(files ${signed_files})
+      set(fixture win32_signed_dist)
+    else()
+      set(files ${unsigned_files})
+      set(fixture win32_dist)
+    endif()
     add_test(NAME e2e_wine_${name}
-             COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/install_test.py
-                     --setup ${setup} --msi ${msi} --next-msi ${next_msi}
+             COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/install_test.py ${files}
                      --version ${version} --next-version ${next}
                      --screenshots ${CMAKE_BINARY_DIR}/e2e-screenshots Installed.${case})
+    set_tests_properties(e2e_wine_${name} PROPERTIES FIXTURES_REQUIRED ${fixture})
   endforeach()
-  set_tests_properties(win32_packages e2e_wine_installer e2e_wine_msi PROPERTIES
-      FIXTURES_REQUIRED win32_dist
-      LABELS release)
-  set_tests_properties(e2e_wine_installer e2e_wine_msi PROPERTIES
+  set_tests_properties(win32_packages PROPERTIES FIXTURES_REQUIRED win32_dist)
+  set_tests_properties(win32_packages e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi
+      PROPERTIES LABELS release)
+  set_tests_properties(e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi PROPERTIES
       ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>"
       TIMEOUT 300
       PROCESSORS 2

@@ -22,6 +22,11 @@ InstallDir "$LOCALAPPDATA\Programs\fibreid"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; Signed when the build signs: the uninstaller is made here, so only here
+; can it be.
+!ifdef SIGN
+  !uninstfinalize '${SIGN}' = 0
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"

@@ -5,9 +5,12 @@
 # stopped at SOURCE_DATE_EPOCH in UTC (the cabinet's file times are local
 # ones), and msibuild then sets the package code, which Windows Installer
 # wants new whenever the content changes: it is derived from the content.
+# Signed last, when a certificate is given (sign.cmake's variables): any
+# change after signing would break the signature.
 #
 #   cmake -DWIXL= -DMSIBUILD= -DFAKETIME= -DWXS= -DMSI= -DEPOCH= -DVERSION= -DUPGRADE_CODE=
-#         -DPUBLISHER= -DICON= -DEXE= -DLICENSE= -P msi.cmake   (where the files are)
+#         -DPUBLISHER= -DICON= -DEXE= -DLICENSE= [-DPKCS12= -DPASSWORD_FILE= -DOSSLSIGNCODE=
+#         [-DTIMESTAMP_URL=]] -P msi.cmake   (where the files are)
 string(UUID product NAMESPACE ${UPGRADE_CODE} NAME ${VERSION} TYPE SHA1 UPPER)
 set(content "${VERSION}|${PUBLISHER}")
 foreach(file ${WXS} ${ICON} ${EXE} ${LICENSE})
@@ -25,3 +28,7 @@ execute_process(
 execute_process(
   COMMAND ${frozen} ${MSIBUILD} ${MSI} -s "fibreid ${VERSION}" ${PUBLISHER} "Intel;1049" "{${package}}"
   COMMAND_ERROR_IS_FATAL ANY)
+if(PKCS12)
+  include(${CMAKE_CURRENT_LIST_DIR}/sign.cmake)
+  fibre_sign(${MSI})
+endif()

@@ -1,11 +1,17 @@
-# Puts the portable copy's files into a folder, text with Windows line ends
+# Puts the portable copy's files into a folder, text with Windows line ends,
+# the program signed when a certificate is given (sign.cmake's variables),
 # and every time the given one (the installers take the files from there
 # too), and zips them as packaging/zip.cmake does.
 #
-#   cmake -DEXE= -DLICENSE= -DREADME= -DSTAGE=dir -DZIP=out.zip -DZIP_TOOL=zip -DEPOCH=N -P stage.cmake
+#   cmake -DEXE= -DLICENSE= -DREADME= -DSTAGE=dir -DZIP=out.zip -DZIP_TOOL=zip -DEPOCH=N
+#         [-DPKCS12= -DPASSWORD_FILE= -DOSSLSIGNCODE= [-DTIMESTAMP_URL=]] -P stage.cmake
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY_FILE ${EXE} ${STAGE}/fibreid.exe)
+if(PKCS12)
+  include(${CMAKE_CURRENT_LIST_DIR}/sign.cmake)
+  fibre_sign(${STAGE}/fibreid.exe)
+endif()
 foreach(pair "${LICENSE}|LICENSE.txt" "${README}|README.txt")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 from)

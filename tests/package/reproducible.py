@@ -1,6 +1,8 @@
 """Builds the release artefacts twice from copies of the same source tree in
 two different folders, at different times, with a different umask and time
-zone, and checks that tools/package.sh gives byte-identical files in both.
+zone, and checks that tools/package.sh gives byte-identical files in both:
+unsigned, and the Windows files once more signed with one throwaway
+certificate and no time stamp.
 
     reproducible.py SOURCE [PLATFORM ...]
 
@@ -10,44 +12,16 @@ each time stamp comes from SOURCE's commit date (cmake/release.cmake)."""
 import filecmp
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
-
-def copy_tracked(source, dest):
-    names = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
-                           capture_output=True).stdout.decode().split("\0")
-    for name in filter(None, names):
-        src = os.path.join(source, name)
-        if os.path.lexists(src):  # deleted but not yet committed
-            os.makedirs(os.path.dirname(os.path.join(dest, name)), exist_ok=True)
-            shutil.copy2(src, os.path.join(dest, name), follow_symlinks=False)
+import release
 
 
 def build(tree, platforms, env, umask):
-    old = os.umask(umask)
-    try:
-        r = subprocess.run(["sh", os.path.join(tree, "tools", "package.sh")] + platforms,
-                           cwd=tree, env=env, capture_output=True, text=True)
-    finally:
-        os.umask(old)
-    if r.returncode != 0:
-        raise AssertionError("package.sh in %s failed:\n%s%s" % (tree, r.stdout[-3000:], r.stderr[-3000:]))
+    release.package(tree, platforms, env, umask)
     dist = os.path.join(tree, "dist")
     return dist, sorted(os.listdir(dist))
-
-
-def release_env(source):
-    """The environment for package.sh in a copy of SOURCE: none of the
-    variables of the ctest that runs this test, and the time stamp of
-    SOURCE's release, worked out here as the copies are no git checkouts."""
-    epoch = subprocess.run(["cmake", "-P", os.path.join(source, "cmake", "release.cmake")], check=True,
-                           capture_output=True, text=True).stdout.strip()
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("CMAKE_", "CTEST_"))}
-    env["SOURCE_DATE_EPOCH"] = epoch
-    return env
 
 
 SOURCE = PLATFORMS = None
@@ -56,27 +30,42 @@ SOURCE = PLATFORMS = None
 class TwoBuilds(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        env = release_env(SOURCE)
-        tmp = tempfile.TemporaryDirectory(prefix="fibre-repro-")
-        cls.addClassCleanup(tmp.cleanup)
-        trees = [os.path.join(tmp.name, "a"), os.path.join(tmp.name, "second", "build-of-the-same-commit")]
-        cls.results = []
+        env = release.release_env(SOURCE)
+        tmp = release.temporary_folder(cls, "fibre-repro-")
+        keys = os.path.join(tmp, "keys")
+        os.mkdir(keys)
+        _, p12, password_file, _ = release.code_signing_certificate(keys)
+        trees = [os.path.join(tmp, "a"), os.path.join(tmp, "second", "build-of-the-same-commit")]
+        # Each form's (dist, names) from each tree.
+        cls.results = {"unsigned": [], "signed": []}
         for tree, umask, tz in zip(trees, (0o022, 0o002), ("UTC", "Asia/Yekaterinburg")):
-            copy_tracked(SOURCE, tree)
-            cls.results.append(build(tree, PLATFORMS, dict(env, TZ=tz), umask))
+            release.copy_tracked(SOURCE, tree)
+            dist, names = build(tree, PLATFORMS, dict(env, TZ=tz), umask)
+            shutil.move(dist, dist + "-unsigned")
+            cls.results["unsigned"].append((dist + "-unsigned", names))
+            if not PLATFORMS or "windows" in PLATFORMS:
+                cls.results["signed"].append(
+                    build(tree, ["windows"], dict(release.signing_env(env, p12, password_file), TZ=tz), umask))
 
     def test_make_the_same_files(self):
-        (_, names_a), (_, names_b) = self.results
-        self.assertNotEqual(names_a, [], "package.sh built nothing")
-        self.assertEqual(names_a, names_b, "the files the two builds made")
+        for form, results in self.results.items():
+            if not results:
+                continue
+            with self.subTest(form):
+                (_, names_a), (_, names_b) = results
+                self.assertNotEqual(names_a, [], "package.sh built nothing")
+                self.assertEqual(names_a, names_b, "the files the two builds made")
 
     def test_of_the_same_bytes(self):
-        (dist_a, names_a), (dist_b, names_b) = self.results
-        for name in sorted(set(names_a) & set(names_b)):
-            same = filecmp.cmp(os.path.join(dist_a, name), os.path.join(dist_b, name), shallow=False)
-            print("%s %s" % ("same     " if same else "DIFFERENT", name))
-            with self.subTest(name):
-                self.assertTrue(same, "%s differs between the two builds" % name)
+        for form, results in self.results.items():
+            if not results:
+                continue
+            (dist_a, names_a), (dist_b, names_b) = results
+            for name in sorted(set(names_a) & set(names_b)):
+                same = filecmp.cmp(os.path.join(dist_a, name), os.path.join(dist_b, name), shallow=False)
+                print("%s %s %s" % ("same     " if same else "DIFFERENT", form, name))
+                with self.subTest(form=form, name=name):
+                    self.assertTrue(same, "%s %s differs between the two builds" % (form, name))
 
 
 if __name__ == "__main__":

@@ -7,8 +7,12 @@ installed programs, starts the program through its shortcut as Explorer
 does and runs the start-up scenarios against it, uninstalls silently and
 checks that nothing of the program is left.
 
+With --authority, the packages are signed ones: the program and the
+uninstaller they install must be signed too, by a certificate that
+authority issued; without it, they must be unsigned.
+
 usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi --next-msi NEWER.msi
-                       --version VERSION --next-version VERSION [--screenshots DIR]
+                       --version VERSION --next-version VERSION [--authority CA.pem] [--screenshots DIR]
 
 driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
 """
@@ -21,9 +25,11 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "package"))
 
 from desktop import Desktop  # noqa: E402
 import pe  # noqa: E402
+import release  # noqa: E402
 import run  # noqa: E402
 import scenarios  # noqa: E402
 import shortcut as lnk  # noqa: E402
@@ -73,6 +79,22 @@ class Installed(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(path)), sorted(names), "files in %s" % folder)
         exe = pe.read(os.path.join(path, "fibreid.exe")).version()
         self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], OPTS.version)
+        for name in names:
+            if name.endswith(".exe"):
+                self.check_signature(os.path.join(path, name))
+
+    def check_signature(self, path):
+        """Signed by the authority's signer when the packages are, with
+        one changed byte breaking it; unsigned otherwise."""
+        ok, report = release.verify(path, OPTS.authority)
+        if not OPTS.authority:
+            self.assertFalse(ok, "%s is signed:\n%s" % (path, report))
+            return
+        self.assertTrue(ok, "%s:\n%s" % (path, report))
+        self.assertEqual(release.signer(report), ("SHA256", release.SIGNER), report)
+        changed = release.with_one_byte_changed(path, os.path.join(DESKTOP.new_dir("signed"), "changed.exe"))
+        ok, report = release.verify(changed, OPTS.authority)
+        self.assertFalse(ok, "%s verifies with a byte changed:\n%s" % (path, report))
 
     def check_shortcut(self, shortcut, folder):
         """The shortcut starts the installed program in its folder and shows
@@ -207,6 +229,7 @@ if __name__ == "__main__":
     for name in ("--setup", "--msi", "--next-msi", "--version", "--next-version"):
         ap.add_argument(name, required=True)
     ap.add_argument("--screenshots")
+    ap.add_argument("--authority")
     OPTS, rest = ap.parse_known_args()
     for name in ("setup", "msi", "next_msi"):
         setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
