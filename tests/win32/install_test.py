@@ -168,8 +168,14 @@ class Installed(unittest.TestCase):
         # uninstaller copies itself away and returns at once, so the test
         # waits for its work to be done.
         self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
-        wait_for("the uninstaller", lambda: WINE.registry(key) is None
-                 and not os.path.exists(WINE.unix_path(folder)))
+        try:
+            wait_for("the uninstaller", lambda: WINE.registry(key) is None
+                     and not os.path.exists(WINE.unix_path(folder)))
+        except AssertionError as e:
+            path = WINE.unix_path(folder)
+            raise AssertionError("%s: its entry is %s, its folder holds %s" % (
+                e, "gone" if WINE.registry(key) is None else "still there",
+                sorted(os.listdir(path)) if os.path.isdir(path) else "nothing")) from None
         # Left by design: the user's Programs folder, which every per-user
         # program shares, and the uninstaller's copy of itself in the
         # temporary folder (a running program cannot delete itself; NSIS
