@@ -17,7 +17,8 @@ import zipfile
 import checker
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
-from reproducible import build, copy_tracked, release_env  # noqa: E402
+from release import copy_tracked, release_env  # noqa: E402
+from reproducible import build  # noqa: E402
 
 SOURCE = VERSION = None
 
