@@ -3,10 +3,15 @@
 # the program's page in headless Chromium against a bare HTML page with the
 # same panel, list and button under the program's own head (the baseline),
 # and a page written by hand that draws only that panel (the floor), each
-# with Chromium's frame clock and without it, alternating in one run.
+# with Chromium's frame clock and without it, with the CPU slowed 4 and 6
+# times, and over a slow mobile network from a plain and a compressing
+# server, alternating in one run; and the time until a press made as the
+# program's page is read is answered, each way.
 #
 #   bench/run-web.sh [N]      N rounds at least (default 41), each a load of each
-#                             page each way; more until the paired ratios are sure
+#                             page each way; more until the paired ratios are sure;
+#                             then BENCH_LIGHTHOUSE_RUNS (default 3) of Lighthouse's
+#                             mobile run of the program's page and the floor, alternating
 . "$(dirname "$0")/common.sh"
 n=${1:-41}
 bench_build web fibreid
@@ -16,12 +21,18 @@ bench_machine
 echo "$(chromium --version 2>/dev/null); $n rounds at least after one warm-up, each load in a new browser"
 "$(bench_python web)" "$root/bench/web/firstpaint.py" "$root/build/web/site" "$n" "$results"
 status=0
-for clock in clocked unclocked; do
+for way in clocked unclocked cpu4 cpu6 slow4g slow4g-gzip; do
   for pair in "fibreid baseline" "fibreid floor" "baseline floor"; do
     set -- $pair
     echo
-    echo "$1 against $2, $clock:"
-    "$(bench_python web)" "$root/bench/summarize.py" "$results" "$1:$clock" "$2:$clock" 1.5 || status=1
+    echo "$1 against $2, $way:"
+    "$(bench_python web)" "$root/bench/summarize.py" "$results" "$1:$way" "$2:$way" 1.1 || status=1
   done
+  echo
+  echo "a press of the program's button as its page is read, $way:"
+  "$(bench_python web)" "$root/bench/summarize.py" "$results" "press:$way" - || status=1
 done
+echo
+"$(bench_python web)" "$root/bench/web/lighthouse.py" "$root/build/web/site" "$root/bench/web/floor.html" \
+  "${BENCH_LIGHTHOUSE_RUNS:-3}" || status=1
 exit $status

@@ -1,6 +1,9 @@
 """Medians of the benchmark's runs and the program-to-baseline ratios.
 
     summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL [GOAL]
+    summarize.py RESULTS LABEL -
+
+The second form gives the medians of one label's runs alone.
 
 RESULTS holds one line per run, "LABEL key=value ...", as firstpaint prints
 them (or "LABEL failed"), in rounds: the n-th run of one label was made in
@@ -24,6 +27,8 @@ ROWS = [
     ("map_ms", "window mapped, ms"),
     ("maxrss_kb", "peak RSS, KiB (wait4 ru_maxrss)"),
     ("hwm_kb", "peak RSS, KiB (VmHWM before close)"),
+    ("lcp_ms", "largest contentful paint, ms"),
+    ("press_ms", "a press answered, ms"),
     ("load_ms", "load event, ms"),
     ("rss_kb", "renderer RSS, KiB (idle, panel shown)"),
     ("heap_kb", "JavaScript heap in use, KiB"),
@@ -45,8 +50,26 @@ def paired(program_runs, baseline_runs, key):
     return ratios, statistics.median(ratios), q[0], q[2]
 
 
+def alone(path, label):
+    runs = [dict(kv.split("=", 1) for kv in rest.split()) for got, _, rest in
+            (line.strip().partition(" ") for line in open(path, encoding="utf-8")) if got == label and rest != "failed"]
+    failed = sum(1 for line in open(path, encoding="utf-8") if line.strip() == label + " failed")
+    if not runs:
+        print("no successful runs of %s" % label)
+        return 1
+    print(f"runs: {len(runs)} of {label} (failed: {failed}); medians, [25th-75th percentile]")
+    for key, title in ROWS:
+        if key in runs[0]:
+            xs = sorted(float(r[key]) for r in runs)
+            q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
+            print(f"{title:38}{statistics.median(xs):>10.1f} [{q[0]:.0f}-{q[2]:.0f}]")
+    return 0 if not failed else 1
+
+
 def main():
     path, program, baseline = sys.argv[1:4]
+    if baseline == "-":
+        return alone(path, program)
     goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
     runs = {program: [], baseline: []}
     rounds = {program: [], baseline: []}  # every run in order, None where it failed

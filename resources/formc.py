@@ -41,71 +41,118 @@ def short_string(text: str) -> bytes:
     return bytes([len(data)]) + data
 
 
-def encode_value(raw: str, where: str) -> bytes:
+class Ident(str):
+    """An identifier value (a method's name), apart from a quoted string."""
+
+
+class Component:
+    """One object of a description: its name, its class, its properties in
+    order as (name, raw text, where) and the objects inside it."""
+
+    def __init__(self, name, cls):
+        self.name, self.cls = name, cls
+        self.properties = []
+        self.children = []
+
+    def value(self, prop, default=None):
+        """The decoded value of a property (int, str, bool or Ident)."""
+        for key, raw, where in self.properties:
+            if key == prop:
+                return decode_value(raw, where)
+        return default
+
+
+def decode_value(raw: str, where: str):
     if re.fullmatch(r"-?[0-9]+", raw):
         n = int(raw)
-        if -128 <= n <= 127:
-            return bytes([VA_INT8]) + struct.pack("<b", n)
-        if -32768 <= n <= 32767:
-            return bytes([VA_INT16]) + struct.pack("<h", n)
-        if -(2**31) <= n < 2**31:
-            return bytes([VA_INT32]) + struct.pack("<i", n)
-        raise DescriptionError(f"{where}: integer out of range")
+        if not -(2**31) <= n < 2**31:
+            raise DescriptionError(f"{where}: integer out of range")
+        return n
     if raw.startswith("'"):
         if len(raw) < 2 or not raw.endswith("'") or "'" in raw[1:-1].replace("''", ""):
             raise DescriptionError(f"{where}: badly quoted string")
-        text = raw[1:-1].replace("''", "'").encode("utf-8")
-        if len(text) <= 255 and all(b < 0x80 for b in text):
-            return bytes([VA_STRING, len(text)]) + text
-        return bytes([VA_UTF8STRING]) + struct.pack("<I", len(text)) + text
-    if raw == "True":
-        return bytes([VA_TRUE])
-    if raw == "False":
-        return bytes([VA_FALSE])
+        return raw[1:-1].replace("''", "'")
+    if raw in ("True", "False"):
+        return raw == "True"
     if re.fullmatch(IDENT, raw):
-        return bytes([VA_IDENT]) + short_string(raw)
+        return Ident(raw)
     raise DescriptionError(f"{where}: cannot read the value {raw!r}")
 
 
-def compile_text(text: str, name: str = "<description>") -> bytes:
-    out = bytearray(b"TPF0")
-    # For each open object: have its properties been closed yet?
+def encode_value(raw: str, where: str) -> bytes:
+    value = decode_value(raw, where)
+    if isinstance(value, bool):
+        return bytes([VA_TRUE if value else VA_FALSE])
+    if isinstance(value, int):
+        if -128 <= value <= 127:
+            return bytes([VA_INT8]) + struct.pack("<b", value)
+        if -32768 <= value <= 32767:
+            return bytes([VA_INT16]) + struct.pack("<h", value)
+        return bytes([VA_INT32]) + struct.pack("<i", value)
+    if isinstance(value, Ident):
+        return bytes([VA_IDENT]) + short_string(value)
+    text = value.encode("utf-8")
+    if len(text) <= 255 and all(b < 0x80 for b in text):
+        return bytes([VA_STRING, len(text)]) + text
+    return bytes([VA_UTF8STRING]) + struct.pack("<I", len(text)) + text
+
+
+def read_text(text: str, name: str = "<description>") -> Component:
+    """The description's root object, its values checked."""
+    root = None
     stack = []
-    finished_root = False
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{name}:{number}"
         line = line.strip()
         if not line or line.startswith("//"):
             continue
-        if finished_root:
+        if root is not None and not stack:
             raise DescriptionError(f"{where}: text after the root object")
         m = re.fullmatch(rf"object\s+({IDENT})\s*:\s*({IDENT})", line)
         if m:
-            if stack and not stack[-1]:
-                out.append(0)  # end of the parent's properties
-                stack[-1] = True
-            out += short_string(m.group(2)) + short_string(m.group(1))
-            stack.append(False)
+            short_string(m.group(1)), short_string(m.group(2))
+            obj = Component(m.group(1), m.group(2))
+            if stack:
+                stack[-1].children.append(obj)
+            else:
+                root = obj
+            stack.append(obj)
             continue
         if line == "end":
             if not stack:
                 raise DescriptionError(f"{where}: 'end' without 'object'")
-            if not stack.pop():
-                out.append(0)  # end of properties
-            out.append(0)  # end of children
-            finished_root = not stack
+            stack.pop()
             continue
         m = re.fullmatch(rf"({IDENT})\s*=\s*(.+)", line)
         if m:
             if not stack:
                 raise DescriptionError(f"{where}: property outside an object")
-            if stack[-1]:
+            if stack[-1].children:
                 raise DescriptionError(f"{where}: properties must come before child objects")
-            out += short_string(m.group(1)) + encode_value(m.group(2).strip(), where)
+            short_string(m.group(1))
+            raw = m.group(2).strip()
+            decode_value(raw, where)
+            stack[-1].properties.append((m.group(1), raw, where))
             continue
         raise DescriptionError(f"{where}: cannot read {line!r}")
-    if stack or not finished_root:
+    if stack or root is None:
         raise DescriptionError(f"{name}: the root object is not closed with 'end'")
+    return root
+
+
+def _encode(obj: Component, out: bytearray):
+    out += short_string(obj.cls) + short_string(obj.name)
+    for key, raw, where in obj.properties:
+        out += short_string(key) + encode_value(raw, where)
+    out.append(0)  # end of properties
+    for child in obj.children:
+        _encode(child, out)
+    out.append(0)  # end of children
+
+
+def compile_text(text: str, name: str = "<description>") -> bytes:
+    out = bytearray(b"TPF0")
+    _encode(read_text(text, name), out)
     return bytes(out)
 
 

@@ -2,9 +2,13 @@
 memory, for the program's page, the baseline (the same panel, list and
 button as plain HTML under the program's own head) and the floor (a page
 written by hand that draws the same panel with nothing else), alternating in
-one run. Each load is a new headless Chromium with an empty profile (a first
-visit: nothing cached), over the DevTools protocol, and each page is loaded
-both with Chromium's frame clock and without it.
+one run; and for the program's page, the time until a press made as the
+page is read is answered. Each load is a new headless Chromium with an
+empty profile (a first visit: nothing cached), over the DevTools protocol,
+and each page is loaded in each way of WAYS: with Chromium's frame clock
+and without it, with the CPU slowed 4 and 6 times, and over a slow mobile
+network from a server that sends the files as they are and from one that
+compresses them.
 
     firstpaint.py SITE_DIR N RESULTS
 
@@ -17,13 +21,18 @@ to each other page, each way, is known well enough: that median's 25th to
 (summarize.py), or it has made 4 N rounds. Writes one line per
 load to RESULTS, in rounds, "LABEL key=value ..." (or "LABEL failed"), as
 summarize.py reads them; LABEL is the page and the way, such as
-"fibreid:clocked" or "floor:unclocked":
+"fibreid:clocked" or "floor:cpu6", and "press" for the program's page
+pressed:
   paint_ms   navigation start to the first contentful paint (the panel
-             appears whole: no page shows anything before it)
+             appears whole: no page shows anything before it), as the
+             page's paint timing has it
+  lcp_ms     navigation start to the largest contentful paint
   load_ms    navigation start to the load event
   rss_kb     resident memory of the page's renderer process once it shows
              the panel and has been idle for half a second
-  heap_kb    the JavaScript heap in use at that moment"""
+  heap_kb    the JavaScript heap in use at that moment
+  press_ms   (press) navigation start to the first box of a press of the
+             button made as the page has been read (DOMContentLoaded)"""
 
 import itertools
 import os
@@ -66,30 +75,67 @@ def _page_rss(browser_pid):
     return newest[1]
 
 
-# The two ways a frame is started. Chromium's frame clock starts one on each
+# The ways a page is loaded. Chromium's frame clock starts a frame on each
 # tick of a 60 Hz clock, so that the first paint waits 0 to 17 ms for the
-# tick after the page is ready, as on a screen; without it (no frame-rate
+# tick after the page is ready, as on a screen; unclocked (no frame-rate
 # limit, no wait for the display's vertical sync) a frame is drawn as soon
 # as there is something to draw, and what is left is the page's own time.
-CLOCKS = {"clocked": [], "unclocked": ["--disable-frame-rate-limit", "--disable-gpu-vsync"]}
+# The CPU slowed (DevTools' Emulation.setCPUThrottlingRate), as a cheap
+# phone's; the network slowed as Lighthouse's mobile run slows it (its
+# "slow 4G": 562.5 ms for each request, 1474.56 kbit/s down and 675 up),
+# from the plain server and from the compressing one. Every way but
+# unclocked is clocked.
+UNCLOCKED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
+SLOW_4G = {"offline": False, "latency": 562.5, "downloadThroughput": 1474.56 * 1024 / 8,
+           "uploadThroughput": 675 * 1024 / 8}
+WAYS = {
+    "clocked": {},
+    "unclocked": {"args": UNCLOCKED},
+    "cpu4": {"cpu": 4},
+    "cpu6": {"cpu": 6},
+    "slow4g": {"network": SLOW_4G},
+    "slow4g-gzip": {"network": SLOW_4G, "compress": True},
+}
 PAGES = ("fibreid", "baseline", "floor")
+# The program's page with a press of its button, whose answer is timed.
+PRESS = "press"
+# Only these ways decide when there are rounds enough; the others are
+# reported with their spread.
+DECIDING = ("clocked", "unclocked")
 MORE = 10  # rounds at a time after the first N
+
+# Presses the panel's button as soon as the page has been read, and notes
+# when the first box shows (performance.now(): from the navigation's start).
+PRESS_SCRIPT = """addEventListener("DOMContentLoaded", () => {
+  const button = document.querySelector("main section.form button");
+  new MutationObserver((_, observer) => {
+    if (!document.querySelector(".layer")) return;
+    self.fibreAnswered = performance.now();
+    observer.disconnect();
+  }).observe(document.body, {childList: true});
+  button.click();
+});"""
+# The largest contentful paint so far, as the page's observer reports it.
+LCP_SCRIPT = """new PerformanceObserver(list => {
+  for (const e of list.getEntries()) self.fibreLargest = e.startTime;
+}).observe({type: "largest-contentful-paint", buffered: true});"""
 
 
 def unsure(rounds):
     """Whether any of the program's paired ratios of first paint is not yet
     known well enough."""
-    for clock in CLOCKS:
+    for way in DECIDING:
         for other in PAGES[1:]:
-            found = paired(rounds["fibreid:" + clock], rounds[other + ":" + clock], "paint_ms")
+            found = paired(rounds["fibreid:" + way], rounds[other + ":" + way], "paint_ms")
             if not found or found[3] - found[2] >= SURE:
                 return True
     return False
 
 
-def measure(url, clock):
+def measure(url, way, press=False):
+    settings = WAYS[way]
     # No spare renderer started ahead, so that the newest is the page's.
-    args = ["--disable-features=Translate,MediaRouter,SpareRendererForSitePerProcess"] + CLOCKS[clock]
+    args = ["--disable-features=Translate,MediaRouter,SpareRendererForSitePerProcess"] + settings.get("args", [])
     with Browser(args=args) as b:
         for t in b.call("Target.getTargets")["targetInfos"]:
             if t["type"] == "page":
@@ -98,6 +144,14 @@ def measure(url, clock):
         page.call("Page.enable")
         page.call("Page.setLifecycleEventsEnabled", enabled=True)
         page.call("Performance.enable")
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=LCP_SCRIPT)
+        if press:
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=PRESS_SCRIPT)
+        if "cpu" in settings:
+            page.call("Emulation.setCPUThrottlingRate", rate=settings["cpu"])
+        if "network" in settings:
+            page.call("Network.enable")
+            page.call("Network.emulateNetworkConditions", **settings["network"])
         loader = page.call("Page.navigate", url=url)["loaderId"]
         marks = {}
 
@@ -108,14 +162,25 @@ def measure(url, clock):
                     marks[params["name"]] = params["timestamp"]
             page.call("Page.getFrameTree")  # a round trip, to read the events that came
             return {"firstContentfulPaint", "load"} <= set(marks)
-        wait.until("the first paint and the load of " + url, painted_and_loaded, 20, interval=0.01,
+        wait.until("the first paint and the load of " + url, painted_and_loaded, 30, interval=0.01,
                    error=RuntimeError)
+
+        def evaluate(expression):
+            return page.call("Runtime.evaluate", expression=expression, returnByValue=True)["result"].get("value")
+        answered = None
+        if press:
+            answered = wait.until("the answer to a press in " + url, lambda: evaluate("self.fibreAnswered"), 30,
+                                  interval=0.01, error=RuntimeError)
         time.sleep(0.5)
         metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
         rss = _page_rss(b.proc.pid)
         start = marks["init"]
-        return {"paint_ms": (marks["firstContentfulPaint"] - start) * 1000, "load_ms": (marks["load"] - start) * 1000,
-                "rss_kb": rss, "heap_kb": metrics["JSHeapUsedSize"] / 1024}
+        values = {"paint_ms": evaluate('performance.getEntriesByName("first-contentful-paint")[0].startTime'),
+                  "lcp_ms": evaluate("self.fibreLargest") or 0, "load_ms": (marks["load"] - start) * 1000,
+                  "rss_kb": rss, "heap_kb": metrics["JSHeapUsedSize"] / 1024}
+        if press:
+            values = {"press_ms": answered, "paint_ms": values["paint_ms"]}
+        return values
 
 
 def main():
@@ -138,21 +203,27 @@ def main():
             f.write(bare)
         os.makedirs(os.path.join(root, "floor"))
         shutil.copyfile(os.path.join(here, "floor.html"), os.path.join(root, "floor", "index.html"))
-        orders = list(itertools.permutations(PAGES))
-        with Site(root) as server, open(results, "w") as out:
-            for clock in CLOCKS:  # warm-up, not counted
-                for label in PAGES:
-                    measure(server.url + label + "/", clock)
-            rounds = {page + ":" + clock: [] for page in PAGES for clock in CLOCKS}
+        labels = PAGES + (PRESS,)
+        orders = list(itertools.permutations(labels))
+        with Site(root) as plain, Site(root, compress=True) as compressing, open(results, "w") as out:
+            def load(label, way):
+                server = compressing if WAYS[way].get("compress") else plain
+                page = "fibreid" if label == PRESS else label
+                return measure(server.url + page + "/", way, press=label == PRESS)
+            for way in WAYS:  # warm-up, not counted
+                for label in labels:
+                    load(label, way)
+            rounds = {label + ":" + way: [] for label in labels for way in WAYS}
             i = 0
             # Checked after whole steps of rounds only.
             while i < n or (i < 4 * n and ((i - n) % MORE or unsure(rounds))):
-                clocks = list(CLOCKS) if i % 2 == 0 else list(CLOCKS)[::-1]
-                for clock in clocks:
+                ways = list(WAYS)
+                ways = ways[i % len(ways):] + ways[:i % len(ways)]
+                for way in ways:
                     for label in orders[i % len(orders)]:
-                        name = label + ":" + clock
+                        name = label + ":" + way
                         try:
-                            values = measure(server.url + label + "/", clock)
+                            values = load(label, way)
                             out.write(name + " " + " ".join("%s=%.1f" % kv for kv in values.items()) + "\n")
                         except RuntimeError as e:
                             print(e, file=sys.stderr)

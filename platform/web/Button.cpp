@@ -9,7 +9,7 @@ void OnClicked(void* data) { static_cast<TButton*>(data)->Click(); }
 }  // namespace
 
 void TButton::DoCreateHandle() {
-  const int element = web_button_create();
+  const int element = web_button_create(Name().c_str());
   FNative = new TNativeControl{element, element};
   web::Listen(element, "click", OnClicked, this);
   web::AddToParent(*this, element);

@@ -3,8 +3,12 @@
 #include "platform/Resources.h"
 #include "platform/web/native.h"
 
+#include <string>
+
 void TForm::DoCreateHandle() {
-  const int element = web_form_create();
+  std::string children;
+  for (const TControl* c : Controls()) children += c->Name() + "\n";
+  const int element = web_form_create(Name().c_str(), children.c_str());
   FNative = new TNativeControl{element, web_form_client(element)};
   const std::span<const std::uint8_t> png = FindResourceData("MAINICON_PNG");
   if (!png.empty()) web_form_icon(png.data(), static_cast<int>(png.size()));

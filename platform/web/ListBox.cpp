@@ -3,7 +3,7 @@
 #include "platform/web/native.h"
 
 void TListBox::DoCreateHandle() {
-  const int element = web_list_create(FItemHeight);
+  const int element = web_list_create(FItemHeight, Name().c_str());
   FNative = new TNativeControl{element, element};
   web::AddToParent(*this, element);
 }

@@ -30,10 +30,9 @@ function(fibre_backend_executable target)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/classes.json)
   # Small rather than fast: the page downloads it. Nothing but a browser's
   # main thread runs it, with no file system, no eval and a small heap that
-  # grows. The module and the loader travel in the page (the module as
-  # base64): one request instead of three, no round trips to the server
-  # between reading the page and starting the program, and the module,
-  # already there, compiled at once rather than through a promise.
+  # grows. The loader and the module are files of their own beside the
+  # page, which paints the window before either has come: the module is
+  # compiled as it streams in, off the main thread, while the page shows.
   # Asyncify would instrument every function that calls through a try block
   # (each such call goes through JavaScript); never-waits.txt names those
   # that are never on the stack while the program waits (reading the window
@@ -43,7 +42,7 @@ function(fibre_backend_executable target)
   target_link_options(${target} PRIVATE
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
       -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
-      -sWASM_ASYNC_COMPILATION=0 -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt
+      -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt
       -sASYNCIFY_IMPORTS=web_next_event,web_box_run
       --js-library=${gen}/classes.js --js-library=${web}/library.js)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
@@ -51,9 +50,9 @@ function(fibre_backend_executable target)
   set_target_properties(${target} PROPERTIES
       CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   # Emscripten's own HTML output cannot be used (its minifier fails here):
-  # the site is our page with the loader and the module written into it,
-  # beside the manifest, the icons (drawn as the others are, then made palette
-  # images) and the worker.
+  # the site is our page with the window drawn into it from the window
+  # description, beside the loader and the module, the manifest, the icons
+  # (drawn as the others are, then made palette images) and the worker.
   configure_file(${web}/index.html ${gen}/index.html @ONLY)
   configure_file(${web}/fibreid.webmanifest.in ${gen}/fibreid.webmanifest @ONLY)
   add_custom_command(
@@ -69,11 +68,13 @@ function(fibre_backend_executable target)
   add_custom_target(${target}_web_icons DEPENDS ${gen}/icons.stamp)
   add_dependencies(${target} ${target}_web_icons)
   add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${FIBRE_PYTHON} ${web}/site.py ${gen}/index.html $<TARGET_FILE:${target}>
+      COMMAND ${FIBRE_PYTHON} ${web}/site.py ${gen}/index.html ${PROJECT_SOURCE_DIR}/resources/unit1.form
+              $<TARGET_FILE:${target}>
               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${gen}/fibreid.webmanifest
               ${web}/sw.js ${gen}/icons ${PROJECT_VERSION} ${FIBRE_SITE_DIR}
       COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/sw.js
-      ${web}/never-waits.txt ${web}/library.js ${gen}/classes.js)
+      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/window.py ${web}/sw.js
+      ${PROJECT_SOURCE_DIR}/resources/unit1.form ${PROJECT_SOURCE_DIR}/resources/formc.py
+      ${web}/classes.json ${web}/never-waits.txt ${web}/library.js ${gen}/classes.js)
 endfunction()

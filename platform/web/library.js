@@ -25,7 +25,39 @@ mergeInto(LibraryManager.library, {
     // While a box is up: what of the page its run made inert, and where
     // the focus goes back to after its last box.
     behind: [],
-    back: null
+    back: null,
+    // The page's window that the main form took over, and what was done to
+    // it before the program ran (web_form_create): the names of the
+    // buttons pressed, and its control that had the focus.
+    adopted: null,
+    pressed: null,
+    focused: null
+  },
+
+  // The element of the page's window of that name, when it is of that
+  // tag; one of another tag goes, saying why on the console, and null
+  // means that the control makes its own.
+  $fibreClaim__deps: ["$fibre"],
+  $fibreClaim: function (tag, name) {
+    const client = fibre.adopted && fibre.adopted.client;
+    const el = client && [...client.children].find(e => e.dataset.name === name);
+    if (!el || el.localName === tag) return el || null;
+    console.warn(
+      "The page's " + name + " is a <" + el.localName + ">, not the program's <" + tag + ">: the program makes its own."
+    );
+    el.remove();
+    return null;
+  },
+
+  // A queued event: the listener's number, which web_next_event gives.
+  $fibrePost__deps: ["$fibre"],
+  $fibrePost: function (listener) {
+    fibre.queue.push(listener);
+    if (fibre.wake) {
+      const wake = fibre.wake;
+      fibre.wake = null;
+      wake();
+    }
   },
 
   // Whether a keydown is a held key's repeat, by the program's own record
@@ -37,8 +69,18 @@ mergeInto(LibraryManager.library, {
   },
 
   // Shows a caption with its access key underlined and returns the key in
-  // lower case, or "".
+  // lower case, or "", leaving an element that shows it already (the
+  // page's window) as it is: rewritten, its text would be painted anew, a
+  // later largest paint than the page's own.
   $fibreCaption: function (el, before, key, after) {
+    const marked = el.querySelector("u");
+    const shown = key
+      ? marked &&
+        marked.textContent === key &&
+        el.childNodes.length === (after ? 3 : 2) &&
+        el.firstChild.textContent === before
+      : !el.firstElementChild;
+    if (shown && el.textContent === before + key + after) return key.toLowerCase();
     el.textContent = "";
     if (!key) {
       el.append(before);
@@ -90,24 +132,30 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Makes each `type` event of the element queue the listener.
-  web_listen__deps: ["$fibre"],
+  // Makes each `type` event of the element queue the listener. A button
+  // of the page's window pressed before the program ran is pressed as its
+  // click is listened for: the event loop runs it as soon as it runs.
+  web_listen__deps: ["$fibre", "$fibrePost"],
   web_listen: function (element, type, listener) {
-    fibre.elements[element].addEventListener(UTF8ToString(type), () => {
-      fibre.queue.push(listener);
-      if (fibre.wake) {
-        const wake = fibre.wake;
-        fibre.wake = null;
-        wake();
-      }
-    });
+    const el = fibre.elements[element];
+    const name = UTF8ToString(type);
+    el.addEventListener(name, () => fibrePost(listener));
+    if (name === "click" && fibre.pressed && fibre.pressed.delete(el.dataset.name)) fibrePost(listener);
+  },
+
+  // Where the page can tell that the program runs (its body says so): it
+  // takes every press itself from now on.
+  web_running: function () {
+    document.body.dataset.program = "running";
   },
 
   web_add_child__deps: ["$fibre"],
   web_add_child: function (parent, element, name) {
     const el = fibre.elements[element];
     if (name) el.dataset.name = UTF8ToString(name);
-    fibre.elements[parent].append(el);
+    // One of the page's window is there already, and moved it would lose
+    // the focus.
+    if (el.parentNode !== fibre.elements[parent]) fibre.elements[parent].append(el);
   },
 
   // A child sits at its place in the client area and has exactly its
@@ -130,9 +178,13 @@ mergeInto(LibraryManager.library, {
     fibre.elements[element].setAttribute("aria-label", UTF8ToString(text));
   },
 
+  // Where the focus was in the page's window as the program took it over
+  // stands, over the first focus the program gives.
   web_focus__deps: ["$fibre"],
   web_focus: function (element) {
-    fibre.elements[element].focus();
+    const kept = fibre.focused;
+    fibre.focused = null;
+    (kept && kept.isConnected ? kept : fibre.elements[element]).focus();
   },
 
   // The element goes from the page, and its index (and those of the
@@ -150,11 +202,14 @@ mergeInto(LibraryManager.library, {
   // press it. While it has the focus the browser presses it on Enter and
   // Space, as a button does, but a held key presses it once: its repeats
   // are dropped (Enter would press it again with each).
-  web_button_create__deps: ["$fibre", "$fibreRepeated", "$CLASSES"],
-  web_button_create: function () {
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = CLASSES.button;
+  web_button_create__deps: ["$fibre", "$fibreRepeated", "$fibreClaim", "$CLASSES"],
+  web_button_create: function (name) {
+    let button = fibreClaim("button", UTF8ToString(name));
+    if (!button) {
+      button = document.createElement("button");
+      button.type = "button";
+      button.className = CLASSES.button;
+    }
     button.addEventListener("keydown", e => {
       if (fibreRepeated(e)) e.preventDefault();
     });
@@ -177,15 +232,18 @@ mergeInto(LibraryManager.library, {
   // items, and stops on an IndexError): until its first line the list holds
   // an empty option group, which draws nothing, selects nothing and is no
   // line, so that the list is spoken by its name, a list box of no items.
-  web_list_create__deps: ["$fibre", "$CLASSES"],
-  web_list_create: function (itemHeight) {
-    const list = document.createElement("select");
-    list.className = CLASSES.list;
-    list.size = 2;
+  web_list_create__deps: ["$fibre", "$fibreClaim", "$CLASSES"],
+  web_list_create: function (itemHeight, name) {
+    let list = fibreClaim("select", UTF8ToString(name));
+    if (!list) {
+      list = document.createElement("select");
+      list.className = CLASSES.list;
+      list.size = 2;
+      const none = document.createElement("optgroup");
+      none.className = CLASSES.noLines;
+      list.append(none);
+    }
     if (itemHeight > 0) list.style.setProperty("--item-height", itemHeight + "px");
-    const none = document.createElement("optgroup");
-    none.className = CLASSES.noLines;
-    list.append(none);
     return fibre.elements.push(list) - 1;
   },
 
@@ -205,26 +263,69 @@ mergeInto(LibraryManager.library, {
   // page's title and icon are those of the first form, as a page has one
   // main window. Tab and Shift+Tab go round the form's controls in tab
   // order and stay in the form, as in a window, instead of leaving for the
-  // browser's own bar. On a screen narrower than the panel it is scaled
-  // down as a whole, never laid out anew. The panel goes into the page's
-  // main landmark, where the page has one.
+  // browser's own bar. On a screen narrower than the panel the page scales
+  // it down as a whole, never laid out anew (fibrePage.fit, index.html).
+  // The panel goes into the page's main landmark, where the page has one.
+  //
+  // The page carries the main window already, drawn at build time from
+  // the same description (window.py) and painted before the program came:
+  // the form takes that panel over, and its controls their elements,
+  // matched by their components' names (fibreClaim), instead of making new
+  // ones, with what was done to it meanwhile (fibrePage.adopt). A panel of
+  // the page whose controls are not the form's (a page of another release
+  // than the module) goes, and the form makes its own, saying why on the
+  // console.
   web_form_create__deps: ["$fibre", "$CLASSES"],
-  web_form_create: function () {
-    const panel = document.createElement("section");
-    const caption = document.createElement("div");
-    const client = document.createElement("div");
-    const status = document.createElement("div");
-    panel.className = CLASSES.panel;
-    caption.className = CLASSES.caption;
-    client.className = CLASSES.client;
-    status.className = CLASSES.status;
-    status.setAttribute("role", "status");
-    caption.id = "form" + fibre.elements.length + "-caption";
-    panel.setAttribute("aria-labelledby", caption.id);
-    panel.append(caption, client, status);
-    panel.status = status;
-    panel.client = client;
-    panel.hidden = true;
+  web_form_create: function (name, children) {
+    const form = UTF8ToString(name);
+    const names = UTF8ToString(children)
+      .split("\n")
+      .filter(n => n);
+    let panel = null;
+    for (const page of document.querySelectorAll("main > section." + CLASSES.panel)) {
+      const client = page.querySelector(":scope > ." + CLASSES.client);
+      const found = client ? [...client.children].map(e => e.dataset.name) : [];
+      if (!panel && !fibre.adopted && page.dataset.name === form && found.join() === names.join()) {
+        panel = fibre.adopted = page;
+        panel.client = client;
+        panel.status = page.querySelector(":scope > [role=status]");
+        const early = self.fibrePage ? self.fibrePage.adopt() : {pressed: new Set(), focused: null};
+        fibre.pressed = early.pressed;
+        fibre.focused = early.focused;
+        continue;
+      }
+      console.warn(
+        "The page's window " +
+          page.dataset.name +
+          " (" +
+          found.join(", ") +
+          ") is not the program's " +
+          form +
+          " (" +
+          names.join(", ") +
+          "): the program makes its own."
+      );
+      page.remove();
+    }
+    if (!panel) {
+      panel = document.createElement("section");
+      const caption = document.createElement("div");
+      const client = document.createElement("div");
+      const status = document.createElement("div");
+      panel.className = CLASSES.panel;
+      panel.dataset.name = form;
+      caption.className = CLASSES.caption;
+      client.className = CLASSES.client;
+      status.className = CLASSES.status;
+      status.setAttribute("role", "status");
+      caption.id = "form" + fibre.elements.length + "-caption";
+      panel.setAttribute("aria-labelledby", caption.id);
+      panel.append(caption, client, status);
+      panel.status = status;
+      panel.client = client;
+      panel.hidden = true;
+      (document.querySelector("main") || document.body).append(panel);
+    }
     panel.tabOrder = [];
     panel.nextTabOrder = [];
     panel.addEventListener("keydown", e => {
@@ -235,13 +336,6 @@ mergeInto(LibraryManager.library, {
       const step = e.shiftKey ? order.length - 1 : 1;
       order[at < 0 ? 0 : (at + step) % order.length].focus();
     });
-    panel.fit = () => {
-      panel.style.transform = "";
-      const scale = (document.documentElement.clientWidth - 16) / panel.offsetWidth;
-      if (scale < 1) panel.style.transform = "scale(" + scale + ")";
-    };
-    new ResizeObserver(panel.fit).observe(document.documentElement);
-    (document.querySelector("main") || document.body).append(panel);
     return fibre.elements.push(panel) - 1;
   },
 
@@ -255,7 +349,7 @@ mergeInto(LibraryManager.library, {
   web_form_caption: function (element, text) {
     const panel = fibre.elements[element];
     const caption = UTF8ToString(text);
-    panel.firstChild.textContent = caption;
+    if (panel.firstChild.textContent !== caption) panel.firstChild.textContent = caption;
     if (panel === document.querySelector("section." + CLASSES.panel)) document.title = caption;
   },
 
@@ -287,7 +381,7 @@ mergeInto(LibraryManager.library, {
     panel.tabOrder = panel.nextTabOrder;
     panel.nextTabOrder = [];
     panel.hidden = false;
-    panel.fit();
+    if (self.fibrePage) self.fibrePage.fit();
   },
 
   // A status region speaks what its text becomes, once, without taking the

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the static site: the page with the loader and the module written
-into its script element, so that the browser has the whole program with the
-page and asks the server for nothing more before it starts; the manifest and
-icons that make it an app; and the service worker that keeps it all for
-offline use. Whatever else was in the folder from an earlier build goes.
+"""Writes the static site: the page, which carries the main window drawn
+from the window description (window.py) and the loader's element; the
+loader (which the page's own script asks for) and the module, as files of
+their own, so that the page's first bytes paint the window and the module
+is fetched and compiled beside it;
+the manifest and icons that make it an app; and the service worker that
+keeps it all for offline use. Whatever else was in the folder from an
+earlier build goes.
 
 The page gets a Content-Security-Policy that allows exactly its own inline
-script and style elements (by their hashes), the module's compilation, and
-files of its own site; the worker gets the release's identity (VERSION and a
-hash of every other file of the site) and the list of files to keep.
+script and style elements (by their hashes), scripts of its own site (the
+loader), the module's compilation, and files of its own site; the worker
+gets the release's identity (VERSION and a hash of every other file of the
+site) and the list of files to keep.
 
-usage: site.py PAGE LOADER MODULE MANIFEST WORKER ICONS_DIR VERSION SITE_DIR"""
+usage: site.py PAGE DESCRIPTION LOADER MODULE MANIFEST WORKER ICONS_DIR VERSION SITE_DIR"""
 
 import base64
 import hashlib
@@ -20,31 +24,32 @@ import re
 import shutil
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window  # noqa: E402
+
 PAGE = "index.html"
 MANIFEST = "fibreid.webmanifest"
 WORKER = "sw.js"
 
 
-def _inline(page, loader_path, module_path):
-    with open(loader_path, encoding="utf-8") as f:
-        loader = f.read()
-    with open(module_path, "rb") as f:
-        module = base64.b64encode(f.read()).decode("ascii")
-    # Inside a script element the parser ends the script at "</script" and
-    # reads on differently after "<!--"; the loader has neither, so it goes
-    # in as it is rather than escaped.
-    for bad in ("</script", "<!--"):
-        if bad in loader.lower():
-            sys.exit("%s has %r, which would end or change the page's script element" % (loader_path, bad))
-    element = '<script src="%s"></script>' % os.path.basename(loader_path)
-    if page.count(element) != 1:
-        sys.exit("the page has no single %s to write the loader into" % element)
-    # The loader takes the module's bytes as they are, instead of fetching
-    # them, when it finds them in Module.wasmBinary; decoding base64 natively
-    # is many times faster than a loop, where the browser can.
-    prologue = ("var Module = { wasmBinary: (s => Uint8Array.fromBase64 ? Uint8Array.fromBase64(s)"
-                " : Uint8Array.from(atob(s), c => c.charCodeAt(0)))(\"%s\") };\n" % module)
-    return page.replace(element, "<script>\n" + prologue + loader + "</script>")
+def _one(page, old, new, what):
+    if page.count(old) != 1:
+        sys.exit("the page has no single %s for %s" % (old, what))
+    return page.replace(old, new)
+
+
+def _with_window(page, description_path, loader):
+    """The page with the window in its main landmark, the rules that place
+    its controls at the end of its style sheet and its caption as the
+    page's title, as the program gives them."""
+    with open(description_path, encoding="utf-8") as f:
+        markup, rules, title = window.window(f.read())
+    page = _one(page, "<main></main>", "<main>" + markup + "</main>", "the window")
+    page = _one(page, "</style>", "  /* The window's places, from its description. */\n  " +
+                rules.replace("\n", "\n  ") + "\n</style>", "the window's places")
+    page = _one(page, "<title></title>", "<title>%s</title>" % title.replace("&", "&amp;").replace("<", "&lt;"),
+                "the title")
+    return _one(page, '"fibreid.js"', json.dumps(loader), "the loader's name")
 
 
 def _hashes(page, tag):
@@ -66,7 +71,7 @@ def _with_policy(page):
         sys.exit("the page has a style attribute, which the policy does not allow")
     policy = "; ".join([
         "default-src 'self'",
-        "script-src %s 'wasm-unsafe-eval'" % " ".join(_hashes(page, "script")),
+        "script-src 'self' %s 'wasm-unsafe-eval'" % " ".join(_hashes(page, "script")),
         "style-src %s" % " ".join(_hashes(page, "style")),
         "img-src 'self' data:",
         "worker-src 'self'",
@@ -101,16 +106,18 @@ def _worker(template, files, version, site):
     return out
 
 
-def main(page_path, loader_path, module_path, manifest_path, worker_path, icons, version, site):
+def main(page_path, description_path, loader_path, module_path, manifest_path, worker_path, icons, version, site):
+    loader, module = os.path.basename(loader_path), os.path.basename(module_path)
     with open(page_path, encoding="utf-8") as f:
-        page = _with_policy(_inline(f.read(), loader_path, module_path))
+        page = _with_policy(_with_window(f.read(), description_path, loader))
     shutil.rmtree(site, ignore_errors=True)
     os.makedirs(site)
     icon_names = sorted(os.listdir(icons))
-    files = [PAGE, MANIFEST] + icon_names
+    files = [PAGE, loader, module, MANIFEST] + icon_names
     for name in icon_names:
         shutil.copyfile(os.path.join(icons, name), os.path.join(site, name))
-    shutil.copyfile(manifest_path, os.path.join(site, MANIFEST))
+    for path, name in ((manifest_path, MANIFEST), (loader_path, loader), (module_path, module)):
+        shutil.copyfile(path, os.path.join(site, name))
     with open(os.path.join(site, PAGE), "w", encoding="utf-8", newline="\n") as f:
         f.write(page)
     with open(worker_path, encoding="utf-8") as f:
@@ -120,6 +127,6 @@ def main(page_path, loader_path, module_path, manifest_path, worker_path, icons,
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 9:
+    if len(sys.argv) != 10:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -5,11 +5,15 @@ site is served from on the loopback address (Site), as any static file
 server would serve it, and a driver of the page it serves (ServedPage)."""
 
 import functools
+import gzip
 import http.server
+import os
+import posixpath
 import shutil
 import socket
 import threading
 import time
+import urllib.parse
 
 import wait
 from driver import Driver
@@ -131,6 +135,24 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         self.site.served.append(self.path)
+        name = posixpath.basename(urllib.parse.urlsplit(self.path).path)
+        if name in self.site.held and not self.site.go.wait(HOLD_SECONDS):
+            self.send_error(504, "held back for too long")
+            return
+        if self.site.compress and "gzip" in self.headers.get("Accept-Encoding", ""):
+            path = self.translate_path(self.path)
+            if os.path.isdir(path):
+                path = os.path.join(path, "index.html")
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = gzip.compress(f.read(), compresslevel=6)
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                return
         super().do_GET()
 
     def translate_path(self, path):
@@ -151,6 +173,10 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+# The longest a held file's answer waits for its release.
+HOLD_SECONDS = 60
+
+
 class Site:
     """A static file server for one folder on 127.0.0.1, on a port it picks:
     at its root, and also under each sub-path of `under` ("a/b/"). With
@@ -158,10 +184,16 @@ class Site:
     many hosts do. `folder` may be changed while it serves: a new release
     deployed; `folders` gives a sub-path a folder of its own, a release
     deployed to that copy alone. `served` lists the paths asked for, in
-    order."""
+    order. `hold` holds back the answer for the files of those names
+    until release(), as a slow network or server would send them. With
+    compress it sends each file gzip-compressed to a browser that takes
+    that, as most hosts do."""
 
-    def __init__(self, folder, under=(), cache_seconds=None):
+    def __init__(self, folder, under=(), cache_seconds=None, compress=False):
         self.folder = folder
+        self.compress = compress
+        self.held = frozenset()
+        self.go = threading.Event()
         self.folders = {}
         self.connections = set()  # open now, each on a thread of its own
         self.lock = threading.Lock()
@@ -174,9 +206,18 @@ class Site:
         self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self._thread.start()
 
+    def hold(self, *names):
+        self.go.clear()
+        self.held = frozenset(names)
+
+    def release(self):
+        self.held = frozenset()
+        self.go.set()
+
     def close(self):
         """Stops serving: no new connection, and none of those open goes on,
         such as one the browser opened ahead for a request to come."""
+        self.release()
         self.server.shutdown()
         self.server.server_close()
         with self.lock:

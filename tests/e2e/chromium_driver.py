@@ -92,6 +92,7 @@ class ChromiumDriver(PageDriver):
         self.documents = 0  # documents the tab has shown: each navigation it committed
         self.loaded = False  # whether the last of them has loaded
         self.console = []  # what the page wrote to the console: the program's stdout and stderr
+        self.expected = []  # warnings the scenario expects, by a part of their text
 
     # What a PageDriver's subclass gives.
 
@@ -155,18 +156,21 @@ class ChromiumDriver(PageDriver):
     def _screenshot_png(self):
         return self.page.call("Page.captureScreenshot", format="png")["data"]
 
-    def open_without(self, builtin):
+    def open_without(self, builtin, program=True):
         """Opens the page again in a new tab where its scripts find no
-        `builtin` (a dotted name), as in a browser that has not got it."""
+        `builtin` (a dotted name), as in a browser that has not got it;
+        waits for the program to run there, or (program False) only for the
+        page to load."""
         url = self._page_url()
         self.browser.call("Target.closeTarget", targetId=self.page.target)
-        self._open(url, before=without(builtin))
+        self._open(url, before=without(builtin), program=program)
         if not self._run(lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
-    def _open(self, url, before=None):
+    def _open(self, url, before=None, program=True):
         """A new tab at url, with the script `before` run ahead of the
-        page's own; the panel shows in it with its list focused."""
+        page's own; the panel shows in it with its list focused (program
+        False: the page has loaded)."""
         self.workers_seen = {}
         self.document_from_worker = None
         try:
@@ -185,7 +189,8 @@ class ChromiumDriver(PageDriver):
             self._load("Page.navigate", url=url)
         except BrowserError as e:
             raise AssertionError("the browser did not open the page: %s" % e)
-        self._wait_panel()
+        if program:
+            self._wait_panel()
 
     def _load(self, method, **params):
         """Opens or reloads the page and waits for the new document's load:
@@ -235,6 +240,8 @@ class ChromiumDriver(PageDriver):
             elif method == "Runtime.consoleAPICalled":
                 text = " ".join(str(a.get("value", a.get("description"))) for a in params["args"])
                 self.console.append(text)
+                if params.get("type") == "warning" and any(e in text for e in self.expected):
+                    continue
                 if params.get("type") in ("error", "warning"):
                     raise AssertionError("the page reported: %s" % text)
         return got
@@ -376,6 +383,11 @@ class ChromiumDriver(PageDriver):
         self.wait_until("the browser's workers of the site to settle", settled, 10)
         self.browser.call("Target.closeTarget", targetId=blank.target)
         self._open(url)
+
+    def expect_warning(self, text):
+        """A console warning with this text in it is what the scenario
+        expects, no fault of the page."""
+        self.expected.append(text)
 
     def _page_url(self):
         return self.page.call("Page.getNavigationHistory")["entries"][-1]["url"]

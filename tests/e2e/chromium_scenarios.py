@@ -17,6 +17,7 @@ from page import CLASSES
 from scenarios import (ACETATE, BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING,
                        THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once, scenario, start_run,
                        wait_focus)
+from web_scenarios import differing, picture
 
 
 # The page as an app.
@@ -319,3 +320,38 @@ def axe_finds_nothing_against_wcag_2_2_aa(ctx):
     check_eq(drv.axe(AXE), [], "what axe-core finds with a box open")
     drv.answer("yes")
     drv.answer("yes")
+
+
+# The window the page carries against the one the program makes.
+
+@scenario("page")
+def stale_window_in_the_page_gives_way_to_the_programs(ctx):
+    """A page whose window is not the program's (a page of another release
+    than the module) gives way: the program makes its own window, as its
+    description has it, and says why on the console. That window is the
+    one the page carries for the description shipped, the same elements
+    and pixels."""
+    drv = ctx.start()
+    drv.start_held()
+    painted, elements = picture(ctx, drv, "painted"), drv.window_elements()
+    drv.release_program()
+    folder = os.path.join(ctx.new_dir("stale"), "site")
+    shutil.copytree(ctx.program, folder)
+    page = os.path.join(folder, "index.html")
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    # In its markup alone: its sheet stays as its security policy allows it.
+    head, body = text.split("<main>")
+    check('data-name="ListBox1"' in body, "the page's list is not named ListBox1")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(head + "<main>" + body.replace('data-name="ListBox1"', 'data-name="ListBox0"'))
+    drv.deploy(folder, copy=0)
+    drv.expect_warning("is not the program's")
+    drv.open(drv.site_under(0), new_user=True)
+    check("The page's window Form1 (ListBox0, Button1) is not the program's Form1 (ListBox1, Button1)"
+          in drv.output(), "the console does not say why the page's window went", drv.output())
+    check_eq(drv.window_elements(), elements, "the program's own window against the page's")
+    check_eq(differing(picture(ctx, drv, "made"), painted), 0, "pixels of the program's own window that differ")
+    ctx.shot(drv, "programs-own-window")
+    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+    check_eq(drv.list_box().lines, [COTTON], "lines in the program's own window")

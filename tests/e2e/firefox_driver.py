@@ -25,6 +25,10 @@ CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "touch", "s
 # Firefox's zoom of the text alone (its View menu's "Zoom Text Only"): the
 # system's text scale, which Firefox applies to the page as a text zoom
 # when told to.
+# Whether the site's page, not the new tab's blank one, has loaded.
+LOADED = '() => location.protocol.startsWith("http") && document.readyState === "complete"'
+
+
 def _text_zoom(percent):
     return {"ui.textScaleFactor": percent, "browser.display.os-zoom-behavior": 2}
 
@@ -76,11 +80,16 @@ class FirefoxDriver(WebDriverPage):
         self.set_viewport(*VIEWPORT)
         self.browser.call("browsingContext.navigate", context=self.context, url=url, wait="none")
 
-    def open_without(self, builtin):
+    def open_without(self, builtin, program=True):
         """Opens the page again in a new tab where its scripts find no
-        `builtin` (a dotted name), as in a browser that has not got it."""
+        `builtin` (a dotted name), as in a browser that has not got it;
+        waits for the program to run there, or (program False) only for the
+        page to load."""
         self._open_tab(self.site.url, before=without(builtin))
-        self._wait_panel()
+        if program:
+            self._wait_panel()
+        else:
+            self.wait_until("the page to load", lambda: self._run(LOADED), 10)
         if not self._run(lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 

@@ -97,10 +97,12 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 OPEN_BOX = ".%(layer)s:not(.%(answered)s) > .%(box)s" % CLASSES
 BOX_BUTTONS = ".%(buttons)s button" % CLASSES
 ICON = "svg.%(icon)s" % CLASSES
+# What the page says in place of a window that cannot run.
+NOTICE = ".%(notice)s" % CLASSES
 
 
 def _with_open_box(function):
-    for name, value in (("OPEN_BOX", OPEN_BOX), ("BOX_BUTTONS", BOX_BUTTONS), ("ICON", ICON)):
+    for name, value in (("OPEN_BOX", OPEN_BOX), ("BOX_BUTTONS", BOX_BUTTONS), ("ICON", ICON), ("NOTICE", NOTICE)):
         function = function.replace(name, json.dumps(value))
     return function
 
@@ -138,7 +140,13 @@ STATE = _with_open_box(r"""() => {
   // when neither it nor what holds it is hidden, transparent or not laid out.
   const drawn = [...document.querySelectorAll("[role=dialog]")].filter(d => d.checkVisibility({
     opacityProperty: true, visibilityProperty: true, checkOpacity: true, checkVisibilityCSS: true})).length;
-  const state = {title: document.title, panel: null, boxes: [], drawn: drawn, focused: "other", status: null};
+  // Whether the program runs (it says so on the page's body), and the
+  // page's notices that show, such as the one in place of a window that
+  // cannot run.
+  const state = {title: document.title, panel: null, boxes: [], drawn: drawn, focused: "other", status: null,
+                 running: document.body.dataset.program === "running",
+                 notices: [...document.querySelectorAll(NOTICE)].filter(n => n.getClientRects().length)
+                          .map(n => n.textContent.replace(/\s+/g, " ").trim())};
   if (panel) {
     const status = panel.querySelector("[role=status]");
     if (status) state.status = status.textContent;
@@ -216,6 +224,29 @@ HEARD = r"""() => {
     if (!panel.contains(e.relatedTarget)) heard.push(["back", region.textContent]);
   });
 }"""
+
+# The shown window as elements, for comparing the window the page carries
+# with the one the program makes: each element's name, its attributes but
+# its style (its place is in its rectangle, relative to the panel's) and
+# the page's own first focus (autofocus), its own text and its children.
+WINDOW_ELEMENTS = r"""() => {
+  const panel = [...document.querySelectorAll("main > section[aria-labelledby]")].find(p => !p.hidden);
+  if (!panel) return "null";
+  const at = panel.getBoundingClientRect();
+  const walk = el => {
+    const r = el.getBoundingClientRect();
+    return [el.localName,
+            [...el.attributes].filter(a => a.name !== "style" && a.name !== "autofocus")
+                              .map(a => a.name + "=" + a.value).sort(),
+            [r.x - at.x, r.y - at.y, r.width, r.height].map(Math.round),
+            [...el.childNodes].filter(n => n.nodeType === Node.TEXT_NODE).map(n => n.data).join(""),
+            [...el.children].map(walk)];
+  };
+  return JSON.stringify(walk(panel));
+}"""
+
+# The module, which the site's server holds back for start_held.
+MODULE = "fibreid.wasm"
 
 # WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
 # element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
@@ -414,10 +445,47 @@ class PageDriver(ServedPage):
         self._wait_panel()
 
     def _wait_panel(self):
-        self.wait_until("the panel Form1 to show with its list focused",
-                        lambda: self._state()["panel"] is not None and self.focused() == "list", 10)
+        if self.site.held:
+            def painted():
+                state = self._state()
+                return state["panel"] is not None and state["focused"] == "list" and not state["running"]
+            self.wait_until("the page's panel Form1 to show with its list focused before the program runs",
+                            painted, 10)
+            self._check_accessible_panel()
+            return
+        self.wait_until("the program to run, its panel Form1 showing with its list focused",
+                        lambda: self._state()["panel"] is not None and self._state()["running"]
+                        and self.focused() == "list", 10)
         self._check_accessible_panel()
         self._run(HEARD)
+
+    def start_held(self):
+        """The browser started again with a profile of its own (nothing of
+        the site kept) and the site opened with its module held back at the
+        server, as a slow network brings it: back once the page shows its
+        window, while the program has not started."""
+        self._quit()
+        self.site.hold(MODULE)
+        self._launch(self.site.url)
+        self._wait_panel()
+
+    def release_program(self):
+        """Sends the held module; back once the program runs."""
+        self.site.release()
+        self.wait_until("the program to run", self.program_running, 10)
+
+    def program_running(self):
+        return self._state()["running"]
+
+    def notices(self):
+        """The page's notices that show, such as the one it gives in place
+        of a window that cannot run."""
+        return self._state()["notices"]
+
+    def window_elements(self):
+        """The window that shows as elements (WINDOW_ELEMENTS); None when
+        none shows."""
+        return json.loads(self._run(WINDOW_ELEMENTS))
 
     def stop(self):
         try:

@@ -1,18 +1,22 @@
 """Scenarios for the program in a browser alone: what the page loads and
-keeps, and how it fits a phone's screen. run.py adds them to the shared ones
-for the drivers of every browser:
+keeps, the window it paints before the program runs, and how it fits a
+phone's screen. run.py adds them to the shared ones for the drivers of
+every browser:
 
     run.py --driver firefox --program build/web/site --group page
 """
 
-from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_RECT, PATHS,
-                       SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once,
-                       scenario, start_run, wait_focus)
+import os
+
+import png
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
+                       LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
+                       check_eq, run_once, scenario, start_run, wait_focus)
 
 @scenario("page", needs=("window", "requests"))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
-    """The page is fetched first and once (the loader and the module are in
-    it), and nothing from anywhere but its own site; it sets no cookie,
+    """The page is fetched first and once, and nothing from anywhere but its
+    own site; it sets no cookie,
     and once loaded it goes on working offline."""
     drv = ctx.start()
     site = drv.site_url()
@@ -52,16 +56,94 @@ def status_message_holds_the_newest_line(ctx):
 
 
 @scenario("page", needs=("window", "without-builtins"))
-def page_runs_where_the_browser_cannot_decode_base64(ctx):
-    """The module's bytes come from base64 in the page: decoded by the
-    browser's own Uint8Array.fromBase64 where it has one, by the page
-    itself where it has not (older browsers, Safari's among them). The
-    program runs the same either way."""
+def page_says_so_where_the_browser_cannot_run_webassembly(ctx):
+    """A browser without WebAssembly gets a notice in Russian in place of
+    a window that would do nothing."""
     drv = ctx.start()
-    drv.open_without("Uint8Array.fromBase64")
-    for answers, questions, line in PATHS:
-        run_once(drv, answers, questions)
-    check_eq(drv.list_box().lines, [line for _, _, line in PATHS], "lines after the five paths")
+    drv.open_without("WebAssembly", program=False)
+    check_eq(drv.notices(), [NO_WEBASSEMBLY], "the page's notices without WebAssembly")
+    check_eq(drv.window_count(), 0, "windows the page shows without WebAssembly")
+    ctx.shot(drv, "without-webassembly")
+
+
+NO_WEBASSEMBLY = ("Этот браузер не умеет выполнять WebAssembly, без которого определитель волокон не работает: "
+                  "откройте страницу в более новом браузере.")
+
+
+# The page paints its window before the program has come (a slow network,
+# a slow phone); the program then takes that window over. Each way to press
+# the button meanwhile, with the keys that lead to it: the focus moves at
+# once, and the press is acted on once the program runs, once however often
+# it came; the focus goes back where it was then.
+EARLY_PRESSES = [
+    ("click", [], "list", ["click", "click"]),
+    ("Tab, Space", ["Tab"], "button", ["space"]),
+    ("Shift+Tab, Enter", ["shift+Tab"], "button", ["Return", "Return"]),
+]
+
+
+@scenario("page")
+def press_before_the_program_runs_opens_the_first_box(ctx):
+    drv = ctx.start()
+    for what, moves, focus, presses in EARLY_PRESSES:
+        drv.start_held()
+        for keysym in moves:
+            drv.key(keysym)
+        wait_focus(drv, focus, "the focus after %s before the program runs" % what)
+        for press in presses:
+            start_run(drv, press)
+        # Nothing meanwhile says more than the page shows: the list named,
+        # no box.
+        check(drv.no_box(0.3), "a box opened before the program ran", what)
+        check_eq(drv.list_box().name, LIST_NAME, "the list's name before the program runs")
+        check(not drv.program_running(), "the program ran before its module came", what)
+        focused = drv.focused()
+        drv.release_program()
+        check_box(drv, BURNS_QUICKLY)
+        answer_run(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+        wait_focus(drv, focused, "the focus after a run pressed for before the program ran, " + what)
+        check_eq(drv.list_box().lines, [WOOL], "lines after a press made before the program ran, " + what)
+        check(drv.no_box(0.5), "a second box opened for a press made before the program ran", what)
+
+
+def picture(ctx, drv, name):
+    """The screen's picture of the page, as rows of RGBA bytes."""
+    path = os.path.join(ctx.new_dir("pictures"), name + ".png")
+    drv.screenshot(path)
+    with open(path, "rb") as f:
+        return png.rgba(f.read())
+
+
+# How far a channel of one pixel may be from the other picture's: WebKit,
+# drawing a part of the page again (its tile right of the screen's middle)
+# with nothing in it changed, shades the edges there up to 10 levels
+# otherwise. A control moved by a pixel, or of another colour, is much
+# further off.
+SHADING = 16
+
+
+def differing(a, b):
+    """How many pixels differ between two pictures of the same size."""
+    if a[:2] != b[:2]:
+        return "a picture of %dx%d against one of %dx%d" % (a[0], a[1], b[0], b[1])
+    return sum(1 for ra, rb in zip(a[2], b[2]) if ra != rb
+               for i in range(0, len(ra), 4) if any(abs(x - y) > SHADING for x, y in zip(ra[i:i + 4], rb[i:i + 4])))
+
+
+@scenario("page")
+def window_painted_before_the_program_is_the_programs(ctx):
+    """The window the page paints before the program runs and the window
+    once the program has taken it over are the same pixels and the same
+    elements."""
+    drv = ctx.start()
+    drv.start_held()
+    before, elements = picture(ctx, drv, "before"), drv.window_elements()
+    ctx.shot(drv, "before-the-program")
+    drv.release_program()
+    after = picture(ctx, drv, "after")
+    ctx.shot(drv, "program-running")
+    check_eq(differing(before, after), 0, "pixels that differ once the program runs")
+    check_eq(drv.window_elements(), elements, "the window's elements once the program runs")
 
 
 # Phone screens in CSS pixels: the panel (322 wide with its border) is

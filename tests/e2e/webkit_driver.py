@@ -12,6 +12,7 @@ import json
 import os
 import socket
 import subprocess
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -172,11 +173,21 @@ class WebKitDriver(WebDriverPage):
         # The screen's, which shows what a person sees. MiniBrowser draws a
         # change up to a second after the page has it: the screen is taken
         # once two looks a moment apart agree.
-        def look():
-            x11.screenshot(path)
-            with open(path, "rb") as f:
-                return hashlib.sha1(f.read()).digest()
-        wait.steady("MiniBrowser's window", look, 0.3, 5)
+        wait.steady("MiniBrowser's window", lambda: self._look(path), 0.3, 5)
+
+    @staticmethod
+    def _look(path):
+        x11.screenshot(path)
+        with open(path, "rb") as f:
+            return hashlib.sha1(f.read()).digest()
+
+    def start_held(self):
+        # A page just opened is drawn a second or more after it is ready,
+        # with nothing of it on the screen meanwhile: two looks a moment
+        # apart agree on that empty page.
+        super().start_held()
+        with tempfile.TemporaryDirectory(prefix="fibre-webkit-") as work:
+            wait.steady("MiniBrowser's first picture of the page", lambda: self._look(work + "/look.png"), 2, 10)
 
 
 def make(program, desktop):

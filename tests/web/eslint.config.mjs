@@ -27,6 +27,8 @@ export default [
         fibre: "readonly",
         fibreRepeated: "readonly",
         fibreCaption: "readonly",
+        fibreClaim: "readonly",
+        fibrePost: "readonly",
         CLASSES: "readonly",
         _web_key_pressed: "readonly",
         _web_key_released: "readonly",

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The worker's release identity, as the site's writer makes it from small
-stand-ins of the page, loader, module, manifest and icons: the same files
+stand-ins of the page, window description, loader, module, manifest and
+icons: the same files
 give the same identity, and a change to any file of the site, or to the
 version, gives a new one, so that browsers install the new release.
 
@@ -16,8 +17,10 @@ import checker
 
 WRITER = WORKER = None
 INPUTS = {
-    "page": '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<style>p {}</style>\n</head>\n'
-            '<body>\n<script src="loader.js"></script>\n</body>\n</html>\n',
+    "page": '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<title></title>\n'
+            '<style>p {}</style>\n</head>\n'
+            '<body>\n<main></main>\n<script>add("fibreid.js");</script>\n</body>\n</html>\n',
+    "form": "object F: TForm1\n  Caption = 'F'\n  object B: TButton\n    Caption = 'Go'\n  end\nend\n",
     "loader.js": "console.log(1);\n", "module": "\0asm", "manifest": "{}\n",
     "icons/a.png": "icon", "icons/b.png": "other icon"}
 
@@ -39,7 +42,8 @@ class ReleaseIdentity(unittest.TestCase):
             with open(path, "w") as f:
                 f.write(text)
         site = os.path.join(cls.work, "site")
-        cls.writer.main(*[os.path.join(cls.work, n) for n in ("page", "loader.js", "module", "manifest")], WORKER,
+        cls.writer.main(*[os.path.join(cls.work, n) for n in ("page", "form", "loader.js", "module", "manifest")],
+                        WORKER,
                         os.path.join(cls.work, "icons"), version, site)
         with open(os.path.join(site, "sw.js")) as f:
             return re.search(r'^const RELEASE = "(.+)";$', f.read(), re.M).group(1)
@@ -50,6 +54,7 @@ class ReleaseIdentity(unittest.TestCase):
     def test_a_change_gives_a_new_release(self):
         for what, changed in [("the version", {"version": "1.0.1"}),
                               ("the page", {"page": INPUTS["page"].replace("p {}", "p { margin: 0 }")}),
+                              ("the window", {"form": INPUTS["form"].replace("'Go'", "'Stop'")}),
                               ("the loader", {"loader.js": "console.log(2);\n"}), ("the module", {"module": "\0asm\1"}),
                               ("the manifest", {"manifest": '{"a": 1}\n'}), ("an icon", {"icons_b.png": "changed"})]:
             with self.subTest(what):
