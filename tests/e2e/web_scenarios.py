@@ -35,7 +35,7 @@ def page_loads_its_own_files_and_keeps_nothing(ctx):
     check_eq(drv.stored()["cookies"], [], "the cookies the page set")
 
 
-@scenario("page", needs=("window", "requests"))
+@scenario("page", needs=("window",))
 def status_message_holds_the_newest_line(ctx):
     """Each line a run appends is also the page's status message, which a
     screen reader speaks as it changes; for it nothing is selected, the list
