@@ -162,6 +162,7 @@ STATE = _with_open_box(r"""() => {
       caption: (byId(panel, "aria-labelledby") || {}).textContent, outer: rect(panel), client: rect(client),
       clientInner: inner(client), list: list && {
         rect: rect(list), inner: inner(list), scrollTop: list.scrollTop, overlay: overlay, name: name(list),
+        inert: !!list.closest("[inert]"),
         overflows: [list.scrollWidth > list.clientWidth, list.scrollHeight > list.clientHeight],
         lines: lines.map((o, i) => {
           const r = rect(o);
@@ -584,8 +585,9 @@ class PageDriver(ServedPage):
         # Once it has a line, what a screen reader reads in it is its lines
         # and nothing else, where the engine tells: by its tree, or by what
         # it takes each element in the list for. Behind a box the list is
-        # out of reach.
-        if lines and not self._boxes(state):
+        # out of reach, and so it is for the moment the page is still inert
+        # after a run's last box has been answered.
+        if lines and not self._boxes(state) and not lst["inert"]:
             read = self._accessible_content(LIST)
             read = read and read[0][1:]
             if read is None:
