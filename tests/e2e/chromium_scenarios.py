@@ -324,6 +324,27 @@ def axe_finds_nothing_against_wcag_2_2_aa(ctx):
 
 # The window the page carries against the one the program makes.
 
+# How the window is seen: each way, the window painted before the program
+# runs and the window once it has taken it over are the same pixels.
+LOOKS = [
+    ("dark", lambda drv: drv.emulate_media("dark")),
+    ("forced colours", lambda drv: drv.emulate_media(forced=True)),
+    ("a phone 320 px wide", lambda drv: drv.set_viewport(320, 568, mobile=True, scale=2)),
+]
+
+
+@scenario("page")
+def window_painted_before_the_program_is_the_programs_every_way_it_is_seen(ctx):
+    drv = ctx.start()
+    for what, look in LOOKS:
+        drv.start_held()
+        look(drv)
+        before = picture(ctx, drv, "before")
+        drv.release_program()
+        check_eq(differing(before, picture(ctx, drv, "after")), 0,
+                 "pixels that differ once the program runs, " + what)
+        ctx.shot(drv, what.replace(" ", "-"))
+
 @scenario("page")
 def stale_window_in_the_page_gives_way_to_the_programs(ctx):
     """A page whose window is not the program's (a page of another release
