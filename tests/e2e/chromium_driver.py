@@ -139,7 +139,8 @@ class ChromiumDriver(PageDriver):
             if n.role == "StaticText":
                 return [("text", n.name)]
             return [(n.role, n.name)] + (inside if top or not n.name else [])
-        return [read(tree[self._ax_node(node).id], top=True) for node in self._select(selector)]
+        found = [tree.get(self._ax_node(node).id) for node in self._select(selector)]
+        return [read(n, top=True) if n and not n.ignored else None for n in found]
 
     def _accessible_description(self, selector):
         return [self._ax_node(node).description for node in self._select(selector)]

@@ -409,8 +409,9 @@ class PageDriver(ServedPage):
         selector finds, in document order: the element's (role, name), then
         that of each node inside it, ("text", its text) for a piece of text;
         a control named by its text is read by its name alone, a node that
-        only holds others (a plain box, a paragraph) is not read itself.
-        None when the engine does not give its tree."""
+        only holds others (a plain box, a paragraph) is not read itself;
+        None for an element that the tree leaves out. None when the engine
+        does not give its tree."""
         return None
 
     def _accessible_description(self, selector):
@@ -569,8 +570,7 @@ class PageDriver(ServedPage):
                            scrollbars=scrollbars)
 
     def list_box(self):
-        state = self._state()
-        panel = self._panel(state)
+        panel = self._panel()
         lst = panel["list"]
         r, i = lst["rect"], lst["inner"]
         lines = lst["lines"]
@@ -584,15 +584,18 @@ class PageDriver(ServedPage):
             name = found[0][1] if len(found) == 1 else None
         # Once it has a line, what a screen reader reads in it is its lines
         # and nothing else, where the engine tells: by its tree, or by what
-        # it takes each element in the list for. Behind a box the list is
-        # out of reach, and so it is for the moment the page is still inert
-        # after a run's last box has been answered.
-        if lines and not self._boxes(state) and not lst["inert"]:
+        # it takes each element in the list for. Behind a box (the page
+        # inert, until the task after the run's last answer) the list is
+        # out of reach: a box that opens or goes while the engine is asked
+        # leaves no answer.
+        if lines and not lst["inert"]:
             read = self._accessible_content(LIST)
-            read = read and read[0][1:]
             if read is None:
                 read = self._accessible(LIST + " > *")
-            if read is not None and read != [("option", line["text"]) for line in lines]:
+            else:
+                read = read[0] and read[0][1:]
+            if (read is not None and read != [("option", line["text"]) for line in lines]
+                    and not self._panel()["list"]["inert"]):
                 raise AssertionError("%s: the list holds %r for assistive technology, not its lines"
                                      % (self.ENGINE, read))
         if lst["overlay"]:
