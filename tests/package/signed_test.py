@@ -74,6 +74,10 @@ class Signing(unittest.TestCase):
         os.mkdir(shim)
         cls.argv_log = os.path.join(cls.tmp, "osslsigncode-argv")
         real = shutil.which("osslsigncode")
+        # Its versions word their reports differently (Debian 12 has 2.5,
+        # newer machines 2.9): a failure's log says which one ran.
+        version = subprocess.run([real, "--version"], capture_output=True, text=True).stdout
+        print("signing and verifying with %s" % version.split(",")[0], file=sys.stderr)
         with open(os.path.join(shim, "osslsigncode"), "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' % (cls.argv_log, real))
         os.chmod(os.path.join(shim, "osslsigncode"), 0o755)
