@@ -14,6 +14,10 @@ set(dist ${out}/dist)
 # linker reads it for the PE header).
 fibre_source_date_epoch(epoch)
 set_property(TARGET fibreid PROPERTY CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch})
+# The tests read it from this file, not from their command line: the build
+# they run first configures anew after a commit, which changes the time
+# stamp, but ctest has read the command lines before that.
+file(CONFIGURE OUTPUT ${out}/epoch CONTENT "${epoch}\n")
 
 set(version ${PROJECT_VERSION})
 
@@ -129,7 +133,7 @@ if(BUILD_TESTING)
   add_test(NAME win32_packages
            COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
                    --exe $<TARGET_FILE:fibreid> --dist ${dist} --license ${PROJECT_SOURCE_DIR}/LICENSE
-                   --version ${version} --epoch ${epoch})
+                   --version ${version} --epoch-file ${out}/epoch)
   # The same, signed by tools/package.sh with a throwaway certificate in a
   # copy of the source tree, checked with osslsigncode; the signed
   # installers then go through the same installs.

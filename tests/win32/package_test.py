@@ -4,7 +4,9 @@ portable zip's members, the installer's icon, version and requested rights,
 the Windows Installer package's tables and summary, and the time stamps,
 all of which must be the commit's.
 
-usage: package_test.py --exe fibreid.exe --dist DIR --license LICENSE --version V --epoch SECONDS
+usage: package_test.py --exe fibreid.exe --dist DIR --license LICENSE --version V --epoch-file FILE
+
+FILE holds the time stamp the build gave them, in seconds.
 """
 import argparse
 import datetime
@@ -163,6 +165,8 @@ if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for name in ("--exe", "--dist", "--license", "--version"):
         ap.add_argument(name, required=True)
-    ap.add_argument("--epoch", required=True, type=int)
+    ap.add_argument("--epoch-file", required=True)
     OPTS, rest = ap.parse_known_args()
+    with open(OPTS.epoch_file) as f:
+        OPTS.epoch = int(f.read())
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
