@@ -75,7 +75,22 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$INSTDIR\fibreid.exe"
   Delete "$INSTDIR\LICENSE.txt"
+  ; This runs as a copy of the uninstaller in the temporary folder, which
+  ; uninstall.exe started and then exits; until it has, its file cannot be
+  ; deleted, and on a busy machine it may not have yet. Tried again for ten
+  ; seconds, then left to the next restart.
+  StrCpy $0 0
+  uninstaller:
+  ClearErrors
   Delete "$INSTDIR\uninstall.exe"
+  IfErrors 0 uninstaller_gone
+  IntOp $0 $0 + 1
+  IntCmp $0 100 uninstaller_later
+  Sleep 100
+  Goto uninstaller
+  uninstaller_later:
+  Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+  uninstaller_gone:
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\fibreid.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

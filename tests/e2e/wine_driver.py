@@ -140,6 +140,13 @@ class _Wine:
                            stderr=subprocess.DEVNULL, timeout=timeout)
         return r.returncode
 
+    def start(self, argv):
+        """Starts a Windows program in the prefix and returns at once: its
+        Popen, whose kill() ends the program, which Wine runs in that very
+        process."""
+        return subprocess.Popen(["wine"] + list(argv), env=self.env, cwd=self.root, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
     def folders(self, *names):
         """Windows' environment variables for folders, e.g. LOCALAPPDATA,
         as the prefix sets them: {name: r"C:\\..."}."""

@@ -20,6 +20,7 @@ import argparse
 import os
 import re
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -166,8 +167,17 @@ class Installed(unittest.TestCase):
 
         # As Settings runs it: the quiet command line of the entry. The
         # uninstaller copies itself away and returns at once, so the test
-        # waits for its work to be done.
-        self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
+        # waits for its work to be done. Its copy may begin before
+        # uninstall.exe has ended, as on a busy machine: here another run of
+        # it, in place and waiting for an answer, holds the file a while.
+        held = WINE.start([uninstall, "_?=" + folder])
+        try:
+            time.sleep(3)
+            self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
+            time.sleep(2)
+        finally:
+            held.kill()
+            held.wait()
         try:
             wait_for("the uninstaller", lambda: WINE.registry(key) is None
                      and not os.path.exists(WINE.unix_path(folder)))
