@@ -11,6 +11,7 @@ SetDateSave off
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\fibreid"
 
@@ -68,29 +69,40 @@ Section
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; Windows deletes no file of a running program. The uninstaller run from
+; the folder copies itself to the temporary folder, starts the copy and
+; ends, and it is the copy that gets here: the first one may not have
+; ended yet (on a busy machine it often has not), nor a program the user
+; has just closed. Such a file is tried again until it is free, for up to
+; half a minute, and then left to the next restart; a plain Delete would
+; leave it there for good and the folder with it.
+!macro DeleteWhenFree FILE
+  Push $0
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    Delete "${FILE}"
+    ${IfNot} ${Errors}
+    ${OrIf} $0 >= 300
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+    Sleep 100
+  ${Loop}
+  ${If} ${Errors}
+    Delete /REBOOTOK "${FILE}"
+  ${EndIf}
+  Pop $0
+!macroend
+
 ; Only what the installer put there goes: the folder itself only if the
 ; user has left nothing else in it, since they may have chosen one of their
 ; own.
 Section "Uninstall"
   SetShellVarContext current
-  Delete "$INSTDIR\fibreid.exe"
   Delete "$INSTDIR\LICENSE.txt"
-  ; This runs as a copy of the uninstaller in the temporary folder, which
-  ; uninstall.exe started and then exits; until it has, its file cannot be
-  ; deleted, and on a busy machine it may not have yet. Tried again for ten
-  ; seconds, then left to the next restart.
-  StrCpy $0 0
-  uninstaller:
-  ClearErrors
-  Delete "$INSTDIR\uninstall.exe"
-  IfErrors 0 uninstaller_gone
-  IntOp $0 $0 + 1
-  IntCmp $0 100 uninstaller_later
-  Sleep 100
-  Goto uninstaller
-  uninstaller_later:
-  Delete /REBOOTOK "$INSTDIR\uninstall.exe"
-  uninstaller_gone:
+  !insertmacro DeleteWhenFree "$INSTDIR\fibreid.exe"
+  !insertmacro DeleteWhenFree "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\fibreid.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

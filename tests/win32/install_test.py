@@ -20,7 +20,6 @@ import argparse
 import os
 import re
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,6 +35,7 @@ import scenarios  # noqa: E402
 import shortcut as lnk  # noqa: E402
 import wait  # noqa: E402
 import wine_driver  # noqa: E402
+import x11  # noqa: E402
 
 OPTS = DESKTOP = WINE = None
 UNINSTALL = r"HKEY_{}\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -167,17 +167,29 @@ class Installed(unittest.TestCase):
 
         # As Settings runs it: the quiet command line of the entry. The
         # uninstaller copies itself away and returns at once, so the test
-        # waits for its work to be done. Its copy may begin before
-        # uninstall.exe has ended, as on a busy machine: here another run of
-        # it, in place and waiting for an answer, holds the file a while.
-        held = WINE.start([uninstall, "_?=" + folder])
+        # waits for its work to be done. Two files are still in use when
+        # that work begins (it has deleted the licence, which goes first)
+        # and must go all the same once they are free: the program, open
+        # and closed by its user only then, and the uninstaller's own
+        # file, here held by a run of it waiting at its first page, as the
+        # run that started the copy holds it until it has ended (on a busy
+        # machine, often after the copy has begun).
+        ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
+                          "nsis-closed-while-uninstalling")
+        first = None
         try:
-            time.sleep(3)
+            drv = ctx.start()
+            first = WINE.start([uninstall, "_?=" + f["TEMP"]])
+            wait_for("the uninstaller's first page", lambda: x11.visible_windows(pid=first.pid))
             self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
-            time.sleep(2)
+            wait_for("the uninstaller to begin",
+                     lambda: not os.path.exists(WINE.unix_path(folder + r"\LICENSE.txt")))
+            self.assertIsNone(first.poll(), "the uninstaller at its first page ended by itself")
+            ctx.close(drv, "the uninstaller began")
         finally:
-            held.kill()
-            held.wait()
+            if first is not None:
+                wait.exit_or_kill(first, 0)
+            ctx.cleanup()
         try:
             wait_for("the uninstaller", lambda: WINE.registry(key) is None
                      and not os.path.exists(WINE.unix_path(folder)))
