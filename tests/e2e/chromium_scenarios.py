@@ -341,7 +341,7 @@ def window_painted_before_the_program_is_the_programs_every_way_it_is_seen(ctx):
         look(drv)
         before = picture(ctx, drv, "before")
         drv.release_program()
-        check_eq(differing(before, picture(ctx, drv, "after")), 0,
+        check_eq(differing(drv, before, picture(ctx, drv, "after")), 0,
                  "pixels that differ once the program runs, " + what)
         ctx.shot(drv, what.replace(" ", "-"))
 
@@ -372,7 +372,7 @@ def stale_window_in_the_page_gives_way_to_the_programs(ctx):
     check("The page's window Form1 (ListBox0, Button1) is not the program's Form1 (ListBox1, Button1)"
           in drv.output(), "the console does not say why the page's window went", drv.output())
     check_eq(drv.window_elements(), elements, "the program's own window against the page's")
-    check_eq(differing(picture(ctx, drv, "made"), painted), 0, "pixels of the program's own window that differ")
+    check_eq(differing(drv, picture(ctx, drv, "made"), painted), 0, "pixels of the program's own window that differ")
     ctx.shot(drv, "programs-own-window")
     run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
     check_eq(drv.list_box().lines, [COTTON], "lines in the program's own window")

@@ -376,6 +376,9 @@ class PageDriver(ServedPage):
     # Whether _accessible leaves out what is hidden from assistive
     # technology (no role, or not found by it).
     TELLS_HIDDEN = True
+    # How far a channel of one pixel may be between two pictures of a page
+    # in which nothing changed: the engine draws the same pixels again.
+    SHADING = 0
 
     def __init__(self, program, desktop):
         super().__init__(program, desktop)

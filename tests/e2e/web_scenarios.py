@@ -114,20 +114,13 @@ def picture(ctx, drv, name):
         return png.rgba(f.read())
 
 
-# How far a channel of one pixel may be from the other picture's: WebKit,
-# drawing a part of the page again (its tile right of the screen's middle)
-# with nothing in it changed, shades the edges there up to 10 levels
-# otherwise. A control moved by a pixel, or of another colour, is much
-# further off.
-SHADING = 16
-
-
-def differing(a, b):
-    """How many pixels differ between two pictures of the same size."""
+def differing(drv, a, b):
+    """How many pixels differ between two pictures of the same size, by
+    more than the engine's own shading of a part drawn again."""
     if a[:2] != b[:2]:
         return "a picture of %dx%d against one of %dx%d" % (a[0], a[1], b[0], b[1])
     return sum(1 for ra, rb in zip(a[2], b[2]) if ra != rb
-               for i in range(0, len(ra), 4) if any(abs(x - y) > SHADING for x, y in zip(ra[i:i + 4], rb[i:i + 4])))
+               for i in range(0, len(ra), 4) if any(abs(x - y) > drv.SHADING for x, y in zip(ra[i:i + 4], rb[i:i + 4])))
 
 
 @scenario("page")
@@ -142,7 +135,7 @@ def window_painted_before_the_program_is_the_programs(ctx):
     drv.release_program()
     after = picture(ctx, drv, "after")
     ctx.shot(drv, "program-running")
-    check_eq(differing(before, after), 0, "pixels that differ once the program runs")
+    check_eq(differing(drv, before, after), 0, "pixels that differ once the program runs")
     check_eq(drv.window_elements(), elements, "the window's elements once the program runs")
 
 

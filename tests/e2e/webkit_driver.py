@@ -59,6 +59,11 @@ def _free_port():
 
 class WebKitDriver(WebDriverPage):
     ENGINE = "WebKit"
+    # WebKit, drawing a part of the page again (its tile right of the
+    # screen's middle) with nothing in it changed, shades the edges there up
+    # to 10 levels otherwise. A control moved by a pixel, or of another
+    # colour, is much further off.
+    SHADING = 16
 
     def __init__(self, program, desktop):
         super().__init__(program, desktop)
