@@ -43,7 +43,7 @@ function(fibre_backend_executable target)
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
       -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
       -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt
-      -sASYNCIFY_IMPORTS=web_next_event,web_box_run
+      -sASYNCIFY_IMPORTS=web_next_event,web_box_run -lexports.js
       --js-library=${gen}/classes.js --js-library=${web}/library.js)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
   # is first on PATH, which finds Debian's acorn only through NODE_PATH.

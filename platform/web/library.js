@@ -92,13 +92,38 @@ mergeInto(LibraryManager.library, {
     return key.toLowerCase();
   },
 
+  // Asyncify wraps each of the module's exports in a function that keeps a
+  // stack of the page's calls into the program, whose bottom entry is the
+  // one it starts again when the program has waited. That stack matters only
+  // where the page enters the program: main, which waits for events, and the
+  // handlers of the page's events. The loader's own helpers call a few
+  // exports from inside the program, where an entry below them already
+  // keeps it: stackSave and a dynCall_* for every call in a try block,
+  // stackRestore and setThrew for a throw, some 700 calls as the program
+  // starts. Through one wrapper, they make it hot enough for V8's
+  // optimising compiler, and what that compiler keeps is some 3 MB of the
+  // page's memory; those few call the module's own functions instead. The
+  // build keeps the exports' names for this (-lexports.js); where they were
+  // shortened, nothing matches and every export stays wrapped.
+  $fibreInnerExports__deps: ["$Asyncify"],
+  $fibreInnerExports__postset: `{
+    const wrap = Asyncify.instrumentWasmExports;
+    Asyncify.instrumentWasmExports = exports => {
+      const wrapped = wrap(exports);
+      for (const name in exports)
+        if (/^(dynCall_[a-z]+|stackSave|stackRestore|setThrew)$/.test(name)) wrapped[name] = exports[name];
+      return wrapped;
+    };
+  }`,
+  $fibreInnerExports: {},
+
   // The browser's own `repeat` is not enough to tell a held key's repeat:
   // WebKitGTK clears it for a key still held once another key comes up
   // (Alt let go before N), and sets it for a new press of a key whose
   // release went to another window. A key is known by its place on the
   // keyboard (`code`); the window's blur, when the browser gives one, means
   // that what comes up meanwhile goes elsewhere.
-  web_initialize__deps: ["$fibre"],
+  web_initialize__deps: ["$fibre", "$fibreInnerExports"],
   web_initialize: function () {
     const places = new Map();
     const place = e => {
