@@ -381,8 +381,11 @@ mergeInto(LibraryManager.library, {
   // Once the page is idle: the panel's first paint need not wait for it.
   web_form_icon: function (png, size) {
     (self.requestIdleCallback || setTimeout)(() => {
+      // A slice at a time: a loop of one byte at a time would be hot
+      // enough for V8's optimising compiler (see $fibreInnerExports).
       let binary = "";
-      for (let i = 0; i < size; ++i) binary += String.fromCharCode(HEAPU8[png + i]);
+      for (let i = 0; i < size; i += 8192)
+        binary += String.fromCharCode.apply(null, HEAPU8.subarray(png + i, png + Math.min(size, i + 8192)));
       let link = document.querySelector("link[rel~=icon]");
       if (!link) {
         link = document.createElement("link");

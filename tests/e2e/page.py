@@ -627,6 +627,14 @@ class PageDriver(ServedPage):
         for what it held each time the focus came back into the panel."""
         return [tuple(x) for x in json.loads(self._run("() => JSON.stringify(globalThis.fibreHeard)"))]
 
+    def page_icon(self):
+        """The image the page gives the browser as its icon (its icon link's
+        data), as the bytes of its file; None while it links none of its
+        own."""
+        href = self._run('() => (document.querySelector("link[rel~=icon]") || {}).href || ""')
+        prefix = "data:image/png;base64,"
+        return base64.b64decode(href[len(prefix):]) if href.startswith(prefix) else None
+
     def status_message(self):
         """The text of the panel's status region, which assistive technology
         speaks as it changes; None when the panel has none."""

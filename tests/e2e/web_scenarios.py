@@ -11,7 +11,7 @@ import os
 import png
 from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
                        LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
-                       check_eq, run_once, scenario, start_run, wait_focus)
+                       check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
 
 @scenario("page", needs=("window", "requests"))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
@@ -104,6 +104,20 @@ def press_before_the_program_runs_opens_the_first_box(ctx):
         wait_focus(drv, focused, "the focus after a run pressed for before the program ran, " + what)
         check_eq(drv.list_box().lines, [WOOL], "lines after a press made before the program ran, " + what)
         check(drv.no_box(0.5), "a second box opened for a press made before the program ran", what)
+
+
+@scenario("page")
+def page_icon_is_the_programs_own(ctx):
+    """Once the program runs, the page's icon (its tab's, its bookmark's) is
+    the program's own, as the desktop window's is: the image its icon tool
+    makes, byte for byte."""
+    mkicon = icon_tool()
+    drv = ctx.start()
+    image = drv.wait_until("the program's icon on the page", drv.page_icon)
+    found = png.read(image)
+    check(found, "the page's icon is no PNG image", image[:16])
+    size = found[0][0]
+    check(image == mkicon.png(size, mkicon.draw(size)), "the page's icon is not the program's own at %d pixels" % size)
 
 
 def picture(ctx, drv, name):
