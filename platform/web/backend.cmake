@@ -38,6 +38,9 @@ function(fibre_backend_executable target)
   # that are never on the stack while the program waits (reading the window
   # description, making the controls), which leaves the module a quarter
   # smaller and the code that runs before the first paint quicker to compile.
+  # The exports keep their names (-lexports.js, whose own function is never
+  # linked in), by which library.js calls some of them past Asyncify's
+  # wrapper.
   target_compile_options(${target} PRIVATE -Oz)
   target_link_options(${target} PRIVATE
       -Oz -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc -sDYNAMIC_EXECUTION=0
