@@ -47,7 +47,7 @@ class Ident(str):
 
 class Component:
     """One object of a description: its name, its class, its properties in
-    order as (name, raw text, where) and the objects inside it."""
+    order as (name, value) and the objects inside it."""
 
     def __init__(self, name, cls):
         self.name, self.cls = name, cls
@@ -56,9 +56,9 @@ class Component:
 
     def value(self, prop, default=None):
         """The decoded value of a property (int, str, bool or Ident)."""
-        for key, raw, where in self.properties:
+        for key, value in self.properties:
             if key == prop:
-                return decode_value(raw, where)
+                return value
         return default
 
 
@@ -79,8 +79,7 @@ def decode_value(raw: str, where: str):
     raise DescriptionError(f"{where}: cannot read the value {raw!r}")
 
 
-def encode_value(raw: str, where: str) -> bytes:
-    value = decode_value(raw, where)
+def encode_value(value) -> bytes:
     if isinstance(value, bool):
         return bytes([VA_TRUE if value else VA_FALSE])
     if isinstance(value, int):
@@ -110,7 +109,7 @@ def read_text(text: str, name: str = "<description>") -> Component:
             raise DescriptionError(f"{where}: text after the root object")
         m = re.fullmatch(rf"object\s+({IDENT})\s*:\s*({IDENT})", line)
         if m:
-            short_string(m.group(1)), short_string(m.group(2))
+            short_string(m.group(1)), short_string(m.group(2))  # each name fits the stream's length byte
             obj = Component(m.group(1), m.group(2))
             if stack:
                 stack[-1].children.append(obj)
@@ -129,10 +128,8 @@ def read_text(text: str, name: str = "<description>") -> Component:
                 raise DescriptionError(f"{where}: property outside an object")
             if stack[-1].children:
                 raise DescriptionError(f"{where}: properties must come before child objects")
-            short_string(m.group(1))
-            raw = m.group(2).strip()
-            decode_value(raw, where)
-            stack[-1].properties.append((m.group(1), raw, where))
+            short_string(m.group(1))  # the property's name fits the stream's length byte
+            stack[-1].properties.append((m.group(1), decode_value(m.group(2).strip(), where)))
             continue
         raise DescriptionError(f"{where}: cannot read {line!r}")
     if stack or root is None:
@@ -142,8 +139,8 @@ def read_text(text: str, name: str = "<description>") -> Component:
 
 def _encode(obj: Component, out: bytearray):
     out += short_string(obj.cls) + short_string(obj.name)
-    for key, raw, where in obj.properties:
-        out += short_string(key) + encode_value(raw, where)
+    for key, value in obj.properties:
+        out += short_string(key) + encode_value(value)
     out.append(0)  # end of properties
     for child in obj.children:
         _encode(child, out)
