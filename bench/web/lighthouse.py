@@ -6,38 +6,29 @@ medians. Served plain, as Python's file server sends files.
 
     lighthouse.py SITE_DIR FLOOR_PAGE N"""
 
-import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
 from browser import Site  # noqa: E402
-from devtools import CHROMIUM, SANDBOX, chromium_env  # noqa: E402
+from devtools import LIGHTHOUSE, lighthouse  # noqa: E402
 
-CLI = os.path.join(here, "..", "..", "tests", "web", "node_modules", "lighthouse", "cli", "index.js")
 AUDITS = (("first-contentful-paint", "first contentful paint"), ("largest-contentful-paint", "largest contentful paint"))
 
 
 def run(url, work):
-    report = os.path.join(work, "report.json")
-    env = dict(chromium_env(work), CHROME_PATH=CHROMIUM)
-    subprocess.run(["node", CLI, url, "--quiet", "--output=json", "--output-path=" + report,
-                    "--only-categories=performance", "--chrome-flags=" + " ".join(["--headless=new"] + SANDBOX)],
-                   env=env, cwd=work, check=True, timeout=300)
-    with open(report, encoding="utf-8") as f:
-        audits = json.load(f)["audits"]
+    audits = lighthouse(url, work, ["performance"])["audits"]
     return {key: audits[key]["numericValue"] for key, _ in AUDITS}
 
 
 def main():
     site, floor, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    if not os.path.exists(CLI):
-        sys.exit("no Lighthouse in %s: run tools/setup.sh" % os.path.dirname(CLI))
+    if not os.path.exists(LIGHTHOUSE):
+        sys.exit("no Lighthouse in %s: run tools/setup.sh" % os.path.dirname(LIGHTHOUSE))
     root = tempfile.mkdtemp(prefix="fibre-bench-lighthouse-")
     try:
         shutil.copytree(site, os.path.join(root, "fibreid"))

@@ -44,6 +44,27 @@ def chromium_env(home):
                 DBUS_SESSION_BUS_ADDRESS="disabled:")
 
 
+# Lighthouse, the tests' own copy from npm (tests/web/package.json), which
+# runs Chromium itself.
+LIGHTHOUSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "node_modules", "lighthouse",
+                          "cli", "index.js")
+
+
+def lighthouse(url, work, categories):
+    """Lighthouse's default run (as a phone, over slow 4G, with the CPU
+    slowed 4 times) of url for those categories in Debian's Chromium, with
+    its profile and report in the folder work: the report, as JSON."""
+    if not os.path.exists(LIGHTHOUSE):
+        raise AssertionError("no Lighthouse in %s: run tools/setup.sh" % os.path.dirname(LIGHTHOUSE))
+    report = os.path.join(work, "report.json")
+    subprocess.run(["node", LIGHTHOUSE, url, "--quiet", "--output=json", "--output-path=" + report,
+                    "--only-categories=" + ",".join(categories),
+                    "--chrome-flags=" + " ".join(["--headless=new"] + SANDBOX)],
+                   env=dict(chromium_env(work), CHROME_PATH=CHROMIUM), cwd=work, check=True, timeout=300)
+    with open(report, encoding="utf-8") as f:
+        return json.load(f)
+
+
 def _pipe_fds(to_child, from_child):
     # Moves the pipe ends to the numbers Chromium reads and writes, through
     # numbers above both so that neither is overwritten on the way.

@@ -6,9 +6,7 @@ every audit that cost points.
 
 usage: lighthouse.py SITE_DIR"""
 
-import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -18,26 +16,16 @@ import checker
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 from browser import Site  # noqa: E402
-from devtools import CHROMIUM, SANDBOX, chromium_env  # noqa: E402
+from devtools import lighthouse  # noqa: E402
 
-CLI = os.path.join(here, "node_modules", "lighthouse", "cli", "index.js")
 LEAST = {"performance": 95, "accessibility": 100, "best-practices": 100, "seo": 100}
 SITE = None
 
 
 def setUpModule():
     global RESULT
-    if not os.path.exists(CLI):
-        raise AssertionError("no Lighthouse in %s: run tools/setup.sh" % os.path.dirname(CLI))
-    flags = " ".join(["--headless=new"] + SANDBOX)
     with tempfile.TemporaryDirectory(prefix="fibre-lighthouse-") as work, Site(SITE) as server:
-        report = os.path.join(work, "report.json")
-        env = dict(chromium_env(work), CHROME_PATH=CHROMIUM)
-        subprocess.run(["node", CLI, server.url, "--quiet", "--output=json", "--output-path=" + report,
-                        "--only-categories=" + ",".join(LEAST), "--chrome-flags=" + flags],
-                       env=env, cwd=work, check=True, timeout=300)
-        with open(report, encoding="utf-8") as f:
-            RESULT = json.load(f)
+        RESULT = lighthouse(server.url, work, LEAST)
 
 
 class Lighthouse(unittest.TestCase):
