@@ -50,30 +50,12 @@ def paired(program_runs, baseline_runs, key):
     return ratios, statistics.median(ratios), q[0], q[2]
 
 
-def alone(path, label):
-    runs = [dict(kv.split("=", 1) for kv in rest.split()) for got, _, rest in
-            (line.strip().partition(" ") for line in open(path, encoding="utf-8")) if got == label and rest != "failed"]
-    failed = sum(1 for line in open(path, encoding="utf-8") if line.strip() == label + " failed")
-    if not runs:
-        print("no successful runs of %s" % label)
-        return 1
-    print(f"runs: {len(runs)} of {label} (failed: {failed}); medians, [25th-75th percentile]")
-    for key, title in ROWS:
-        if key in runs[0]:
-            xs = sorted(float(r[key]) for r in runs)
-            q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
-            print(f"{title:38}{statistics.median(xs):>10.1f} [{q[0]:.0f}-{q[2]:.0f}]")
-    return 0 if not failed else 1
-
-
-def main():
-    path, program, baseline = sys.argv[1:4]
-    if baseline == "-":
-        return alone(path, program)
-    goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
-    runs = {program: [], baseline: []}
-    rounds = {program: [], baseline: []}  # every run in order, None where it failed
-    failed = {program: 0, baseline: 0}
+def read(path, labels):
+    """The runs of each label in RESULTS: (runs, rounds with None where a
+    run failed, failures, the timer's own VmHWM of each run that gave it)."""
+    runs = {label: [] for label in labels}
+    rounds = {label: [] for label in labels}
+    failed = {label: 0 for label in labels}
     floor = []
     for line in open(path, encoding="utf-8"):
         label, _, rest = line.strip().partition(" ")
@@ -88,6 +70,37 @@ def main():
         rounds[label].append(runs[label][-1])
         if "floor_kb" in values:
             floor.append(float(values["floor_kb"]))
+    return runs, rounds, failed, floor
+
+
+def cell(runs, key):
+    """The median of one figure of the runs, and the cell that shows it
+    with its 25th to 75th percentile."""
+    xs = sorted(r[key] for r in runs)
+    q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
+    median = statistics.median(xs)
+    return median, f"{median:.1f} [{q[0]:.0f}-{q[2]:.0f}]"
+
+
+def alone(path, label):
+    runs, _, failed, _ = read(path, [label])
+    runs, failed = runs[label], failed[label]
+    if not runs:
+        print("no successful runs of %s" % label)
+        return 1
+    print(f"runs: {len(runs)} of {label} (failed: {failed}); medians, [25th-75th percentile]")
+    for key, title in ROWS:
+        if key in runs[0]:
+            print(f"{title:38}{cell(runs, key)[1]:>22}")
+    return 0 if not failed else 1
+
+
+def main():
+    path, program, baseline = sys.argv[1:4]
+    if baseline == "-":
+        return alone(path, program)
+    goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
+    runs, rounds, failed, floor = read(path, [program, baseline])
     if not runs[program] or not runs[baseline]:
         print("no successful runs to compare")
         return 1
@@ -98,13 +111,7 @@ def main():
     for key, title in ROWS:
         if key not in runs[program][0]:
             continue
-        cells = []
-        medians = []
-        for label in (program, baseline):
-            xs = sorted(r[key] for r in runs[label])
-            q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
-            medians.append(statistics.median(xs))
-            cells.append(f"{medians[-1]:.1f} [{q[0]:.0f}-{q[2]:.0f}]")
+        medians, cells = zip(*(cell(runs[label], key) for label in (program, baseline)))
         ratio = medians[0] / medians[1] if medians[1] else float("nan")
         mark = ""
         if key in GOALS:
