@@ -450,19 +450,18 @@ class PageDriver(ServedPage):
         self._wait_panel()
 
     def _wait_panel(self):
-        if self.site.held:
-            def painted():
-                state = self._state()
-                return state["panel"] is not None and state["focused"] == "list" and not state["running"]
-            self.wait_until("the page's panel Form1 to show with its list focused before the program runs",
-                            painted, 10)
-            self._check_accessible_panel()
-            return
-        self.wait_until("the program to run, its panel Form1 showing with its list focused",
-                        lambda: self._state()["panel"] is not None and self._state()["running"]
-                        and self.focused() == "list", 10)
+        # With the module held back, the page's own panel, before the
+        # program runs; otherwise the program's, running.
+        held = bool(self.site.held)
+
+        def shown():
+            state = self._state()
+            return state["panel"] is not None and state["focused"] == "list" and state["running"] != held
+        self.wait_until("the page's panel Form1 to show with its list focused before the program runs" if held
+                        else "the program to run, its panel Form1 showing with its list focused", shown, 10)
         self._check_accessible_panel()
-        self._run(HEARD)
+        if not held:
+            self._run(HEARD)
 
     def start_held(self):
         """The browser started again with a profile of its own (nothing of
