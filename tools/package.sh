@@ -86,9 +86,9 @@ for platform in $platforms; do
       sh packaging/apt.sh "$dist/apt"
       ;;
     web)
-      # The site's files (the page with the loader and the module in it,
-      # the manifest, the icons and the worker), at the top of the zip, to
-      # be unpacked into any static web server's folder.
+      # The site's files (the page, the loader, the module, the manifest,
+      # the icons and the worker), at the top of the zip, to be unpacked
+      # into any static web server's folder.
       build=build/release-web
       cmake --preset web -B "$build" -DBUILD_TESTING=OFF
       cmake --build "$build"

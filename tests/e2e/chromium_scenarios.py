@@ -345,6 +345,7 @@ def window_painted_before_the_program_is_the_programs_every_way_it_is_seen(ctx):
                  "pixels that differ once the program runs, " + what)
         ctx.shot(drv, what.replace(" ", "-"))
 
+
 @scenario("page")
 def stale_window_in_the_page_gives_way_to_the_programs(ctx):
     """A page whose window is not the program's (a page of another release

@@ -25,8 +25,8 @@ sys.path.insert(0, os.path.join(here, "..", "..", "resources"))
 import mkicon  # noqa: E402
 import png  # noqa: E402
 
-FILES = ["apple-touch-icon.png", "fibreid.js", "fibreid.wasm", "fibreid.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-512.png",
-         "index.html", "sw.js"]
+FILES = ["apple-touch-icon.png", "fibreid.js", "fibreid.wasm", "fibreid.webmanifest", "icon-192.png", "icon-512.png",
+         "icon-maskable-512.png", "index.html", "sw.js"]
 BUDGET = 100 * 1024  # bytes, gzip-compressed, the whole site (about 90 KB)
 SITE = None
 
