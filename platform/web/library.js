@@ -257,6 +257,7 @@ mergeInto(LibraryManager.library, {
   // items, and stops on an IndexError): until its first line the list holds
   // an empty option group, which draws nothing, selects nothing and is no
   // line, so that the list is spoken by its name, a list box of no items.
+  // Its label is empty, as HTML wants one on a group without a legend.
   web_list_create__deps: ["$fibre", "$fibreClaim", "$CLASSES"],
   web_list_create: function (itemHeight, name) {
     let list = fibreClaim("select", UTF8ToString(name));
@@ -266,6 +267,7 @@ mergeInto(LibraryManager.library, {
       list.size = 2;
       const none = document.createElement("optgroup");
       none.className = CLASSES.noLines;
+      none.label = "";
       list.append(none);
     }
     if (itemHeight > 0) list.style.setProperty("--item-height", itemHeight + "px");
@@ -437,9 +439,10 @@ mergeInto(LibraryManager.library, {
   // What a screen reader says of it, as of a desktop's box: its title, its
   // question once, and the focused button. So:
   // - The box is a plain element with an inner dialog named by the title
-  //   and described by the question; the caption bar is outside the dialog,
-  //   and its close button and the icon are hidden from assistive
-  //   technology (pointer users still have both). As the button takes the
+  //   and described by the question; the caption bar is in the dialog, as
+  //   all that shows of it is, but its title, close button and icon are
+  //   hidden from assistive technology (pointer users still have them):
+  //   the title is the dialog's name already. As the button takes the
   //   focus, Orca 43 says the dialog it enters, with its name and
   //   description, and nothing else of the box. The name is the title as a
   //   string (aria-label), not a relation to the caption's text: where Orca
@@ -469,6 +472,7 @@ mergeInto(LibraryManager.library, {
     caption.className = CLASSES.caption;
     const titleText = document.createElement("span");
     titleText.textContent = UTF8ToString(title);
+    titleText.setAttribute("aria-hidden", "true");
     const close = document.createElement("button");
     close.type = "button";
     close.className = CLASSES.close;
@@ -513,8 +517,8 @@ mergeInto(LibraryManager.library, {
     body.append(icon, text);
     const row = document.createElement("div");
     row.className = CLASSES.buttons;
-    inner.append(body, row);
-    box.append(caption, inner);
+    inner.append(caption, body, row);
+    box.append(inner);
     layer.append(box);
     fibre.box = {layer, close, row, buttons: [], keys: [], captions: []};
   },

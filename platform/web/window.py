@@ -52,8 +52,11 @@ def _list(obj, rules):
         rules.append('[data-name="%s"] { --item-height: %dpx; }' % (obj.name, obj.value("ItemHeight")))
     label = obj.value("AccessibleName", "")
     # The page gives it the focus itself (the program does too once it
-    # runs), so that the list is focused as the page opens.
-    return ('<select class="%s" size="2" data-name="%s"%s autofocus><optgroup class="%s"></optgroup></select>'
+    # runs), so that the list is focused as the page opens. The empty group
+    # is library.js's (web_list_create), with its empty label: HTML wants
+    # one on a group without a legend, and an empty one names nothing.
+    return ('<select class="%s" size="2" data-name="%s"%s autofocus>'
+            '<optgroup class="%s" label=""></optgroup></select>'
             % (CLASSES["list"], obj.name, ' aria-label="%s"' % html.escape(label) if label else "",
                CLASSES["noLines"]))
 

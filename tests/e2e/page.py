@@ -653,7 +653,7 @@ class PageDriver(ServedPage):
             if len(found) != 1 or found[0][0] not in BOX_ROLES:
                 raise AssertionError("%s: the box is %r to assistive technology" % (self.ENGINE, found))
             title = found[0][1]
-            named = self._accessible(OPEN_BOX + " [role=dialog] button")
+            named = self._accessible(OPEN_BOX + " [role=dialog] " + BOX_BUTTONS)
             if [r for r, _ in named] != ["button"] * len(own):
                 raise AssertionError("%s: the box's buttons are %r to assistive technology" % (self.ENGINE, named))
             captions = [n for _, n in named]
