@@ -29,9 +29,10 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing
 fi
 
-# axe-core and Lighthouse for the web page's audits, exactly as locked, with
-# no install scripts: nothing may fetch a browser (the tests use Debian's
-# Chromium). Done again only when the lockfile changed.
+# axe-core, Lighthouse and the Nu HTML checker for the web page's audits,
+# exactly as locked, with no install scripts: nothing may fetch a browser or
+# a Java runtime (the tests use Debian's Chromium and Java). Done again only
+# when the lockfile changed.
 [ "${1:-}" = debian ] && exit 0
 web="$here/../tests/web"
 if ! cmp -s "$web/package-lock.json" "$web/node_modules/.fibre-lock"; then

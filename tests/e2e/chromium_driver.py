@@ -12,6 +12,7 @@ error the page reports does; so does a note of what the page had painted
 when it registered its service worker (painted_at_registration)."""
 
 import contextlib
+import json
 
 from browser import BrowserError
 from devtools import Browser
@@ -501,14 +502,15 @@ class ChromiumDriver(PageDriver):
         see it (pointer: coarse)."""
         self.page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
 
-    def axe(self, engine):
+    def axe(self, engine, best_practice=False):
         """What axe-core (the engine's script, put into the page) finds
-        against WCAG 2.2 A and AA: a list of (rule, impact, [element]) ."""
+        against WCAG 2.2 A and AA, and its best practices too when asked: a
+        list of (rule, impact, [element]) ."""
         with open(engine, encoding="utf-8") as f:
             self.page.call("Runtime.evaluate", expression=f.read(), returnByValue=True)
-        run = ("axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa',"
-               " 'wcag22aa']}, resultTypes: ['violations']}).then(r => r.violations.map(v =>"
-               " [v.id, v.impact, v.nodes.map(n => n.target.join(' '))]))")
+        tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] + ["best-practice"] * best_practice
+        run = ("axe.run(document, {runOnly: {type: 'tag', values: %s}, resultTypes: ['violations']}).then(r =>"
+               " r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))]))" % json.dumps(tags))
         got = self.page.call("Runtime.evaluate", expression=run, awaitPromise=True, returnByValue=True, timeout=60)
         if "exceptionDetails" in got:
             raise AssertionError("axe-core failed in the page: %s" % got["exceptionDetails"].get("text"))

@@ -2,8 +2,9 @@
 protocol shows: the page as an installable app (the browser's
 installability verdict, its service workers and caches, the server stopped
 and a new release deployed, the app opened again), and its looks (the
-computed styles under an emulated colour scheme or forced colours, and
-axe-core run in it). run.py adds them to the shared ones and the browsers'
+computed styles under an emulated colour scheme or forced colours,
+axe-core run in it, and the page as the browser has it checked by the Nu
+HTML checker). run.py adds them to the shared ones and the browsers'
 (web_scenarios.py) for the chromium driver:
 
     run.py --driver chromium --program build/web/site --group app
@@ -13,6 +14,7 @@ import os
 import re
 import shutil
 
+import vnu
 from page import CLASSES
 from scenarios import (ACETATE, BURNS_QUICKLY, COTTON, DISSOLVES_IN_ACETONE, KAPRON, SMELL_WHEN_BURNING,
                        THREADS_FROM_MELT, WOOL, answer_run, check, check_box, check_eq, run_once, scenario, start_run,
@@ -305,9 +307,14 @@ AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "nod
 
 
 @scenario("looks")
-def axe_finds_nothing_against_wcag_2_2_aa(ctx):
+def axe_and_the_nu_checker_find_nothing(ctx):
+    """axe-core finds nothing against WCAG 2.2 AA with the list filled, nor
+    with a box open, its best practices too; the Nu HTML checker finds no
+    error in the page as the browser has it once the program runs (the list
+    still empty) and with a box open."""
     check(os.path.exists(AXE), "no axe-core in tests/web/node_modules: run tools/setup.sh")
     drv = ctx.start()
+    documents = {"the page once the program runs": drv.source()}
     for _ in range(FILL):
         run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
     # The status region that announces the newest line is audited with it.
@@ -317,9 +324,11 @@ def axe_finds_nothing_against_wcag_2_2_aa(ctx):
     check_eq(drv.axe(AXE), [], "what axe-core finds with the list filled")
     start_run(drv)
     check_box(drv, BURNS_QUICKLY)
-    check_eq(drv.axe(AXE), [], "what axe-core finds with a box open")
+    check_eq(drv.axe(AXE, best_practice=True), [], "what axe-core finds with a box open, its best practices too")
+    documents["the page with a box open"] = drv.source()
     drv.answer("yes")
     drv.answer("yes")
+    check_eq(vnu.errors(documents), [], "what the Nu HTML checker finds")
 
 
 # The window the page carries against the one the program makes.
