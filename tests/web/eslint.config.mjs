@@ -47,6 +47,14 @@ export default [
     languageOptions: {sourceType: "script", globals: globals.browser}
   },
   {
+    // The end-to-end drivers' functions run in the page: one function a
+    // file, which the driver calls there, so the function itself is used
+    // nowhere in its file.
+    files: ["tests/e2e/js/*.js"],
+    languageOptions: {sourceType: "script", globals: globals.browser},
+    rules: {"no-unused-vars": ["error", {vars: "local"}]}
+  },
+  {
     files: ["tests/web/*.mjs"],
     languageOptions: {sourceType: "module", globals: globals.node}
   }
