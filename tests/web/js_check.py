@@ -75,8 +75,8 @@ def python_javascript(project):
             else:
                 continue
             if node.end_lineno > node.lineno and JAVASCRIPT.search(text):
-                found.append("%s:%d" % (os.path.relpath(path, project), node.lineno))
-    return found
+                found.append((os.path.relpath(path, project), node.lineno))
+    return ["%s:%d" % place for place in sorted(found)]
 
 
 def run(tool, *args, cwd):
@@ -99,7 +99,8 @@ def main(project):
     inline = python_javascript(project)
     if inline:
         failed.append("JavaScript of more than a line in a Python string, which neither prettier nor eslint sees "
-                      "(a function of its own in %s, read by the driver, takes it): %s" % (DRIVERS_JS, ", ".join(inline)))
+                      "(a function of its own in %s, read by the driver, takes it): %s"
+                      % (DRIVERS_JS, ", ".join(inline)))
     # The page's scripts beside the page in a copy of the files' folders, so
     # that the configs' file patterns hold for them as for the rest.
     with tempfile.TemporaryDirectory(prefix="fibre-js-") as work:
