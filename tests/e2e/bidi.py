@@ -45,6 +45,22 @@ PREFERENCES = {
 }
 
 
+def local_value(value):
+    """A JSON value as the protocol takes it for an argument of a function
+    run in the page."""
+    if value is None:
+        return {"type": "null"}
+    if isinstance(value, bool):
+        return {"type": "boolean", "value": value}
+    if isinstance(value, (int, float)):
+        return {"type": "number", "value": value}
+    if isinstance(value, str):
+        return {"type": "string", "value": value}
+    if isinstance(value, (list, tuple)):
+        return {"type": "array", "value": [local_value(v) for v in value]}
+    return {"type": "object", "value": [[k, local_value(v)] for k, v in value.items()]}
+
+
 class _CrashedAtStart(BrowserError):
     pass
 

@@ -18,7 +18,7 @@ from browser import BrowserError
 from devtools import Browser
 from driver import Rect
 from page import (BUTTON, LIST, MODIFIERS, VIEWPORT, VIOLATIONS as LISTENER, PageDriver, auto_repeat, combination,
-                  lacks, let_go, without)
+                  lacks, let_go, script, without)
 
 # Where else on the server the site is, as in folders of an existing site:
 # two copies, as a school may keep the release in use and the next one.
@@ -31,16 +31,15 @@ CACHE_SECONDS = 600
 # security policy.
 VIOLATIONS = "(%s)(fibreViolation);" % LISTENER
 
-# Notes the page's paint timings (first-paint...) as they are when it
-# registers its service worker. A browser's own error page has no workers.
-REGISTERED = """(() => {
-  if (!globalThis.ServiceWorkerContainer) return;
-  const register = ServiceWorkerContainer.prototype.register;
-  ServiceWorkerContainer.prototype.register = function (...args) {
-    globalThis.fibrePaintedAtRegistration = performance.getEntriesByType("paint").map(e => e.name);
-    return register.apply(this, args);
-  };
-})();"""
+# Notes the page's paint timings as they are when it registers its service
+# worker (js/registered.js).
+REGISTERED = "(%s)();" % script("registered")
+# What axe-core finds in the page against the WCAG tags given.
+AXE_VIOLATIONS = script("axe_violations")
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]
+# What a function run in the page holds of it (its global object) until it
+# has run.
+RUN_GROUP = "fibre-run"
 
 # The scenarios of every browser's page, and its own: what Chromium's
 # DevTools protocol shows of the page as an app and of its styles.
@@ -108,8 +107,18 @@ class ChromiumDriver(PageDriver):
             self.browser.close()
             self.browser = None
 
-    def _run(self, function):
-        got = self.page.call("Runtime.evaluate", expression="(%s)()" % function, returnByValue=True)
+    def _run(self, function, *args, timeout=None):
+        # The protocol calls a function with arguments on an object of the
+        # page (or in a context known by a number, which a new document
+        # replaces): on the global object of the document that shows, looked
+        # up for each call.
+        page = self.page.call("Runtime.evaluate", expression="globalThis", objectGroup=RUN_GROUP)["result"]
+        try:
+            got = self.page.call("Runtime.callFunctionOn", functionDeclaration=function, objectId=page["objectId"],
+                                 arguments=[{"value": a} for a in args], returnByValue=True, awaitPromise=True,
+                                 timeout=timeout)
+        finally:
+            self.page.call("Runtime.releaseObjectGroup", objectGroup=RUN_GROUP)
         if "exceptionDetails" in got:
             raise BrowserError("the function threw: %s" % got["exceptionDetails"].get("text"))
         return got["result"].get("value")
@@ -166,7 +175,7 @@ class ChromiumDriver(PageDriver):
         url = self._page_url()
         self.browser.call("Target.closeTarget", targetId=self.page.target)
         self._open(url, before=without(builtin), program=program)
-        if not self._run(lacks(builtin)):
+        if not self._run(*lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
     def _open(self, url, before=None, program=True):
@@ -508,13 +517,10 @@ class ChromiumDriver(PageDriver):
         list of (rule, impact, [element]) ."""
         with open(engine, encoding="utf-8") as f:
             self.page.call("Runtime.evaluate", expression=f.read(), returnByValue=True)
-        tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] + ["best-practice"] * best_practice
-        run = ("axe.run(document, {runOnly: {type: 'tag', values: %s}, resultTypes: ['violations']}).then(r =>"
-               " r.violations.map(v => [v.id, v.impact, v.nodes.map(n => n.target.join(' '))]))" % json.dumps(tags))
-        got = self.page.call("Runtime.evaluate", expression=run, awaitPromise=True, returnByValue=True, timeout=60)
-        if "exceptionDetails" in got:
-            raise AssertionError("axe-core failed in the page: %s" % got["exceptionDetails"].get("text"))
-        return [tuple(v) for v in got["result"]["value"]]
+        try:
+            return [tuple(v) for v in self._run(AXE_VIOLATIONS, AXE_TAGS + ["best-practice"] * best_practice, timeout=60)]
+        except BrowserError as e:
+            raise AssertionError("axe-core failed in the page: %s" % e)
 
     def set_viewport(self, width, height, mobile=False, scale=1):
         """The page's viewport in CSS pixels, as a phone's when mobile."""

@@ -133,8 +133,8 @@ CAPABILITY_NAMES = {
               "(box_geometry)",
     "entry": "the program started through its installed desktop entry (run.py --launch), as a desktop's launcher "
              "does",
-    "requests": "what the page fetches and keeps as the browser sees it (requests, stored), its status region "
-                "(status_message), and the network taken away (go_offline)",
+    "requests": "what the page fetches and keeps as the browser sees it (requests, stored), and the network "
+                "taken away (go_offline)",
     "viewport": "a page whose viewport the driver sets, as a phone's screen (set_viewport, box_bounds)",
     "touch": "a page under a touch screen's coarse pointer (emulate_coarse_pointer)",
     "sideways-list": "a list box that scrolls sideways to a line wider than it, as the page asks: not WebKit's, "

@@ -9,9 +9,9 @@ it loads; any error or violation fails the scenario."""
 
 import json
 
-from bidi import Firefox
+from bidi import Firefox, local_value
 from browser import BrowserError
-from page import VIOLATIONS, VIEWPORT, lacks, without
+from page import VIOLATIONS, VIEWPORT, lacks, script, without
 from webdriver import WebDriverPage
 
 # What the page fetches and keeps, its viewport set as a phone's and its
@@ -27,6 +27,8 @@ CAPABILITIES = WebDriverPage.CAPABILITIES | {"requests", "viewport", "touch", "s
 # when told to.
 # Whether the site's page, not the new tab's blank one, has loaded.
 LOADED = '() => location.protocol.startsWith("http") && document.readyState === "complete"'
+# The role and name the markup gives each element a selector finds.
+MARKUP_ROLES = script("markup_roles")
 
 
 def _text_zoom(percent):
@@ -90,7 +92,7 @@ class FirefoxDriver(WebDriverPage):
             self._wait_panel()
         else:
             self.wait_until("the page to load", lambda: self._run(LOADED), 10)
-        if not self._run(lacks(builtin)):
+        if not self._run(*lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
     def _relaunch(self, preferences):
@@ -114,9 +116,9 @@ class FirefoxDriver(WebDriverPage):
             self.browser.close()
             self.browser = None
 
-    def _run(self, function, wait=False):
-        reply = self.browser.call("script.callFunction", functionDeclaration=function, awaitPromise=wait,
-                                  target={"context": self.context})
+    def _run(self, function, *args):
+        reply = self.browser.call("script.callFunction", functionDeclaration=function, awaitPromise=True,
+                                  arguments=[local_value(a) for a in args], target={"context": self.context})
         if reply.get("type") == "exception":
             raise BrowserError("the function threw: %s" % reply["exceptionDetails"].get("text"))
         return reply["result"].get("value")
@@ -156,11 +158,7 @@ class FirefoxDriver(WebDriverPage):
         # does not tell them: each element is looked for under the role and
         # the name its markup gives it, and must be found there.
         elements = self._locate({"type": "css", "value": selector})
-        described = json.loads(self._run(
-            "() => JSON.stringify([...document.querySelectorAll(%s)].map(e => [e.getAttribute('role') || {SELECT: "
-            "'listbox', OPTION: 'option', OPTGROUP: 'group', BUTTON: 'button', DIALOG: 'dialog'}[e.tagName], "
-            "e.getAttribute('aria-label') || (document.getElementById(e.getAttribute('aria-labelledby')) || e)"
-            ".textContent]))" % json.dumps(selector)))
+        described = json.loads(self._run(MARKUP_ROLES, selector))
         result = []
         for shared, (role, name) in zip(elements, described):
             found = self._locate({"type": "accessibility", "value": {"role": role, "name": name}})
@@ -191,7 +189,7 @@ class FirefoxDriver(WebDriverPage):
         """What the page keeps in the browser: its cookies and the bytes of
         its storage, as the page's own storage manager estimates them."""
         cookies = self.browser.call("storage.getCookies", partition={"type": "context", "context": self.context})
-        usage = self._run("() => navigator.storage.estimate().then(e => e.usage)", wait=True)
+        usage = self._run("() => navigator.storage.estimate().then(e => e.usage)")
         return {"cookies": cookies["cookies"], "bytes": usage}
 
     def go_offline(self):

@@ -1,9 +1,11 @@
 """What the drivers of the program in a browser share: the keys as the page
 gets them, and PageDriver, which reads the page's state by running one
-function in it (STATE).
+function in it (STATE). The functions run in the page are JavaScript files
+of their own (js/), linted and formatted as the page's own code is (ctest
+web_js), and given what they need as arguments.
 
 A subclass gives the browser: start and stop it, open the site, run a
-function in the page, take a screenshot, give input, and, where the engine
+function in the page with arguments, take a screenshot, give input, and, where the engine
 gives them, the accessible role and name of an element (webdriver.py, for
 the browsers spoken to through the W3C WebDriver protocols)."""
 
@@ -92,242 +94,41 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 # close button) around a dialog, which is what assistive technology is
 # given of it, named by its title and described by its question; a box
 # answered earlier in the run may still be in the page, unseen. The page's
-# functions below find it by this selector too (OPEN_BOX in their text),
-# and its parts by theirs (BOX_BUTTONS, the row of its own buttons; ICON).
+# functions below are given this selector to find it by, and those of its
+# parts (BOX_BUTTONS, the row of its own buttons; ICON).
 OPEN_BOX = ".%(layer)s:not(.%(answered)s) > .%(box)s" % CLASSES
 BOX_BUTTONS = ".%(buttons)s button" % CLASSES
 ICON = "svg.%(icon)s" % CLASSES
 # What the page says in place of a window that cannot run.
 NOTICE = ".%(notice)s" % CLASSES
 
-
-def _with_open_box(function):
-    for name, value in (("OPEN_BOX", OPEN_BOX), ("BOX_BUTTONS", BOX_BUTTONS), ("ICON", ICON), ("NOTICE", NOTICE)):
-        function = function.replace(name, json.dumps(value))
-    return function
+JS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "js")
 
 
-# The page's state, read in one go: the panel (the element of role region
-# that holds a list and a button), its list and button, every open dialog
-# and how many dialogs are drawn, the focus and the status message. Found by
-# roles and ARIA relations, as assistive technology finds them, not by the
-# page's class names. Rectangles
-# are border boxes in CSS pixels of the viewport, transforms applied; inner
-# is an element's client area (clientLeft/Top/Width/Height).
-STATE = _with_open_box(r"""() => {
-  const rect = el => {
-    const r = el.getBoundingClientRect();
-    return [r.x, r.y, r.width, r.height].map(Math.round);
-  };
-  const inner = el => [el.clientLeft, el.clientTop, el.clientWidth, el.clientHeight];
-  const byId = (el, attribute) => {
-    const id = el.getAttribute(attribute);
-    return id ? document.getElementById(id) : null;
-  };
-  const label = el => el.getAttribute("aria-label") || el.title || el.textContent;
-  // An element's accessible name as ARIA gives it, or "".
-  const name = el => (byId(el, "aria-labelledby") || {}).textContent || el.getAttribute("aria-label") || "";
-  const active = document.activeElement;
-  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden) || null;
-  // Scroll bars that take no room (overlay ones, as WebKitGTK's and a
-  // phone's) show while what they scroll overflows.
-  const probe = document.createElement("div");
-  probe.style.cssText = "position: absolute; top: -100px; width: 50px; height: 50px; overflow: scroll";
-  document.body.append(probe);
-  const overlay = probe.offsetWidth === probe.clientWidth;
-  probe.remove();
-  // The dialogs drawn, whatever the page keeps of them unseen: a box shows
-  // when neither it nor what holds it is hidden, transparent or not laid out.
-  const drawn = [...document.querySelectorAll("[role=dialog]")].filter(d => d.checkVisibility({
-    opacityProperty: true, visibilityProperty: true, checkOpacity: true, checkVisibilityCSS: true})).length;
-  // Whether the program runs (it says so on the page's body), and the
-  // page's notices that show, such as the one in place of a window that
-  // cannot run.
-  const state = {title: document.title, panel: null, boxes: [], drawn: drawn, focused: "other", status: null,
-                 running: document.body.dataset.program === "running",
-                 notices: [...document.querySelectorAll(NOTICE)].filter(n => n.getClientRects().length)
-                          .map(n => n.textContent.replace(/\s+/g, " ").trim())};
-  if (panel) {
-    const status = panel.querySelector("[role=status]");
-    if (status) state.status = status.textContent;
-    const list = panel.querySelector("select");
-    const button = panel.querySelector("button");
-    const client = list ? list.parentElement : panel;
-    // Where the first line of the list shows: the lines above it are
-    // scrolled out of view. A line that has no box of its own (an engine
-    // that draws the list itself) sits at its height times its index.
-    const lines = list ? [...list.options] : [];
-    const height = lines.length ? list.scrollHeight / lines.length : 0;
-    state.panel = {
-      caption: (byId(panel, "aria-labelledby") || {}).textContent, outer: rect(panel), client: rect(client),
-      clientInner: inner(client), list: list && {
-        rect: rect(list), inner: inner(list), scrollTop: list.scrollTop, overlay: overlay, name: name(list),
-        inert: !!list.closest("[inert]"),
-        overflows: [list.scrollWidth > list.clientWidth, list.scrollHeight > list.clientHeight],
-        lines: lines.map((o, i) => {
-          const r = rect(o);
-          const box = r[3] ? r : [r[0] || rect(list)[0] + list.clientLeft, rect(list)[1] + list.clientTop +
-                                  Math.round(i * height - list.scrollTop), list.clientWidth, Math.round(height)];
-          return {text: o.text, selected: o.selected, rect: box};
-        })
-      }, button: button && {rect: rect(button), caption: label(button)}
-    };
-    if (active === list) state.focused = "list";
-    else if (active === button) state.focused = "button";
-  }
-  // The page behind a modal box takes no pointer input: what is hit at the
-  // middle of the panel's button is the box's backdrop.
-  let behind = null;
-  if (panel && panel.querySelector("button")) {
-    const [x, y, w, h] = rect(panel.querySelector("button"));
-    behind = document.elementFromPoint(x + w / 2, y + h / 2);
-  }
-  for (const d of document.querySelectorAll(OPEN_BOX)) {
-    // Its message: the paragraph it shows; the dialog inside it is what
-    // assistive technology is given.
-    const inner = d.querySelector("[role=dialog]") || d;
-    const text = d.querySelector("p");
-    const top = text ? rect(text)[1] : 0;
-    const buttons = [...d.querySelectorAll("button")].map(b => ({
-      caption: label(b), key: b.getAttribute("aria-keyshortcuts") || "", rect: rect(b), focused: b === active,
-      // The caption bar's buttons are those above the message.
-      frame: rect(b)[1] < top
-    }));
-    state.boxes.push({
-      id: d.id, role: inner.getAttribute("role"), title: name(inner),
-      text: text ? text.textContent : "",
-      description: (byId(inner, "aria-describedby") || {}).textContent || "", rect: rect(d), buttons: buttons,
-      icons: [...d.querySelectorAll(ICON)].map(i => i.dataset.icon),
-      modal: !!panel && [...panel.querySelectorAll("select, button")].every(c => c.closest("[inert]")),
-      blocksPage: !!behind && !(panel && panel.contains(behind))
-    });
-    if (d.contains(active)) state.focused = "box:" + label(active);
-  }
-  return JSON.stringify(state);
-}""")
+def script(name):
+    """The text of the function that js/NAME.js holds, run in the page: what
+    it needs is given to it as arguments (_run's)."""
+    with open(os.path.join(JS, name + ".js"), encoding="utf-8") as f:
+        return f.read()
 
-# Keeps what the panel's status region says, as assistive technology is
-# told of it, from the moment the driver puts it in: ["said", text] each
-# time the region's text changes, and ["back", text] with what it holds
-# each time the focus comes into the panel from outside it (from a box).
-# What is heard of a change depends on when it comes, which no later look
-# at the region shows.
-HEARD = r"""() => {
-  if (globalThis.fibreHeard) return;
-  const heard = globalThis.fibreHeard = [];
-  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden);
-  const region = panel.querySelector("[role=status]");
-  let last = region.textContent;
-  new MutationObserver(() => {
-    if (region.textContent !== last) heard.push(["said", last = region.textContent]);
-  }).observe(region, {childList: true, characterData: true, subtree: true});
-  panel.addEventListener("focusin", e => {
-    if (!panel.contains(e.relatedTarget)) heard.push(["back", region.textContent]);
-  });
-}"""
 
-# The shown window as elements, for comparing the window the page carries
-# with the one the program makes: each element's name, its attributes but
-# its style (its place is in its rectangle, relative to the panel's) and
-# the page's own first focus (autofocus), its own text and its children.
-WINDOW_ELEMENTS = r"""() => {
-  const panel = [...document.querySelectorAll("main > section[aria-labelledby]")].find(p => !p.hidden);
-  if (!panel) return "null";
-  const at = panel.getBoundingClientRect();
-  const walk = el => {
-    const r = el.getBoundingClientRect();
-    return [el.localName,
-            [...el.attributes].filter(a => a.name !== "style" && a.name !== "autofocus")
-                              .map(a => a.name + "=" + a.value).sort(),
-            [r.x - at.x, r.y - at.y, r.width, r.height].map(Math.round),
-            [...el.childNodes].filter(n => n.nodeType === Node.TEXT_NODE).map(n => n.data).join(""),
-            [...el.children].map(walk)];
-  };
-  return JSON.stringify(walk(panel));
-}"""
+# The functions run in the page, each said in its file: the page's state
+# (of OPEN_BOX, ICON and NOTICE), what its status region said, the shown
+# window as elements, WCAG's text spacing put on, what of its text cannot
+# be read whole (of OPEN_BOX and BOX_BUTTONS) and the open box's buttons.
+STATE = script("state")
+HEARD = script("heard")
+WINDOW_ELEMENTS = script("window_elements")
+TEXT_SPACING = script("text_spacing")
+TEXT_FITS = script("text_fits")
+BOX_TARGETS = script("box_targets")
+# A listener for the violations of the page's security policy, of the
+# function that tells the driver of each: run before the page loads.
+VIOLATIONS = script("violations")
 
 # The module, which the site's server holds back for start_held.
 MODULE = "fibreid.wasm"
 
-# WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
-# element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
-# Through a constructed sheet, which the page's security policy (no inline
-# style) does not stop.
-TEXT_SPACING = r"""() => {
-  const sheet = new CSSStyleSheet();
-  sheet.replaceSync("* { line-height: 1.5 !important; letter-spacing: 0.12em !important;" +
-                    " word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }");
-  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-}"""
-
-# What of the panel's and the open box's text cannot be read whole: each
-# list line wider or the lines taller than the list shows, unless the list
-# scrolls that way far enough to show its text's end; a button whose caption spills out of it, or
-# that is cut off by the client area; the box's message or a button of it
-# that spills out or leaves the box. A line's width is measured in the
-# list's font and spacing, as the engines draw a list's lines unwrapped.
-TEXT_FITS = _with_open_box(r"""() => {
-  const problems = [];
-  const scrolls = v => v === "auto" || v === "scroll";
-  const r = el => el.getBoundingClientRect();
-  const within = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 && a.top >= b.top - 0.5 &&
-                           a.bottom <= b.bottom + 0.5;
-  const spills = (el, what) => {
-    if (el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1)
-      problems.push(what + " spills out: " + el.scrollWidth + "x" + el.scrollHeight + " in " + el.clientWidth +
-                    "x" + el.clientHeight);
-  };
-  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden);
-  const list = panel.querySelector("select"), button = panel.querySelector("button");
-  const client = list.parentElement;
-  const style = getComputedStyle(list);
-  let height = 0;
-  for (const o of list.options) {
-    const s = getComputedStyle(o);
-    // Beside the list, whose font and spacing it inherits as the lines do
-    // (a size copied over would be zoomed once more).
-    const probe = document.createElement("span");
-    probe.style.cssText = "position: absolute; visibility: hidden; white-space: pre";
-    probe.textContent = o.text;
-    client.append(probe);
-    const need = parseFloat(s.paddingLeft) + probe.getBoundingClientRect().width;
-    probe.remove();
-    height += r(o).height;
-    if (need > list.clientWidth + 0.5 && !(scrolls(style.overflowX) && list.scrollWidth + 0.5 >= need))
-      problems.push("the line " + JSON.stringify(o.text) + " needs " + Math.ceil(need) + " px; the list shows " +
-                    list.clientWidth + " and scrolls to " + list.scrollWidth + " (overflow-x " + style.overflowX + ")");
-  }
-  if (height > list.clientHeight + 0.5 && !(scrolls(style.overflowY) && list.scrollHeight + 0.5 >= height))
-    problems.push("the lines need " + Math.ceil(height) + " px; the list shows " + list.clientHeight +
-                  " and scrolls to " + list.scrollHeight + " (overflow-y " + style.overflowY + ")");
-  spills(button, "the button's caption");
-  if (!within(r(button), r(client))) problems.push("the button leaves the client area, which cuts it off");
-  for (const d of document.querySelectorAll(OPEN_BOX)) {
-    const text = d.querySelector("p");
-    spills(text, "the box's message");
-    if (!within(r(text), r(d))) problems.push("the box's message leaves the box");
-    for (const b of d.querySelectorAll(BOX_BUTTONS)) {
-      spills(b, "the box's button " + JSON.stringify(b.textContent));
-      if (!within(r(b), r(d))) problems.push("the box's button " + JSON.stringify(b.textContent) + " leaves the box");
-    }
-    if (!within(r(d), {left: 0, top: 0, right: innerWidth, bottom: innerHeight}))
-      problems.push("the box leaves the viewport");
-  }
-  return JSON.stringify(problems);
-}""")
-
-# (caption, border box [x, y, w, h]) of each button of the open box, its
-# caption bar's too, in CSS pixels of the viewport.
-BOX_TARGETS = _with_open_box(r"""() => JSON.stringify([...document.querySelectorAll(OPEN_BOX + " button")].map(b => {
-  const r = b.getBoundingClientRect();
-  return [b.getAttribute("aria-label") || b.title || b.textContent, [r.x, r.y, r.width, r.height]];
-}))""")
-
-# A listener for the violations of the page's security policy, given the
-# function that tells the driver of each; the driver adds it before the
-# page loads, so the policy does not apply to it.
-VIOLATIONS = """send => addEventListener("securitypolicyviolation", e => send(
-    e.violatedDirective + " " + (e.blockedURI || "inline") + " " + (e.sample || "")))"""
 
 def without(builtin):
     """A script that takes a built-in of the browser away (a dotted name:
@@ -337,9 +138,10 @@ def without(builtin):
 
 
 def lacks(builtin):
-    """A function that tells whether the page finds no such built-in."""
+    """A function that tells whether the page finds no such built-in, with
+    its arguments, for _run."""
     owner, _, name = builtin.rpartition(".")
-    return "() => !(%s in %s)" % (json.dumps(name), owner or "globalThis")
+    return "(owner, name) => !(name in (owner ? globalThis[owner] : globalThis))", owner, name
 
 
 # The panel's list and button, for the engine's accessibility.
@@ -396,9 +198,10 @@ class PageDriver(ServedPage):
     def _quit(self):
         raise NotImplementedError
 
-    def _run(self, function):
-        """Calls a JavaScript function of no arguments in the page and gives
-        back what it returned."""
+    def _run(self, function, *args):
+        """Calls a JavaScript function (its text) in the page with these
+        arguments, JSON values as the protocol passes them, and gives back
+        what it returned, a promise's value once it has settled."""
         raise NotImplementedError
 
     def _accessible(self, selector):
@@ -527,7 +330,7 @@ class PageDriver(ServedPage):
 
     def _state(self):
         try:
-            state = json.loads(self._run(STATE))
+            state = json.loads(self._run(STATE, OPEN_BOX, ICON, NOTICE))
         except BrowserError as e:
             raise AssertionError("%s: the page cannot be read: %s" % (self.ENGINE, e))
         errors = self._page_errors()
@@ -700,7 +503,7 @@ class PageDriver(ServedPage):
         """(caption, border box) of each button of the open box, its caption
         bar's too."""
         self._box_to_answer()
-        return [(name, _rect(r)) for name, r in json.loads(self._run(BOX_TARGETS))]
+        return [(name, _rect(r)) for name, r in json.loads(self._run(BOX_TARGETS, OPEN_BOX))]
 
     def space_text(self):
         """Puts WCAG's text spacing on the page, as a reader's style sheet."""
@@ -709,7 +512,7 @@ class PageDriver(ServedPage):
     def text_fits(self):
         """What of the panel's and the open box's text cannot be read whole
         (TEXT_FITS); empty when all can."""
-        return json.loads(self._run(TEXT_FITS))
+        return json.loads(self._run(TEXT_FITS, OPEN_BOX, BOX_BUTTONS))
 
     # Acting.
 

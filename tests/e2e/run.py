@@ -13,9 +13,11 @@ The scenarios are those of scenarios.py for every driver, and those of
 DRIVER_scenarios.py (when there is one, or the modules that the driver's
 SCENARIOS names) for that driver alone. Prints one
 line per scenario and, last, "N passed, N failed"; the exit code is non-zero
-when any scenario failed. --list-groups prints the groups the driver runs
-without --launch, one a line (the build makes one test of each); a driver
-runs the scenarios whose needs its CAPABILITIES hold (driver.py)."""
+when any scenario failed. --list prints the scenarios it would run instead,
+"GROUP NAME" a line, and --list-groups the groups the driver runs without
+--launch, one a line (the build makes one test of each); neither needs
+--program. A driver runs the scenarios whose needs its CAPABILITIES hold
+(driver.py)."""
 
 import argparse
 import functools
@@ -197,8 +199,6 @@ def main(argv=None):
         groups = [s.group for s in scenarios.SCENARIOS if s.runs_with(capabilities)]
         print("\n".join(dict.fromkeys(groups)))
         return 0
-    if not opts.program:
-        ap.error("--program is needed")
 
     chosen = [s for s in scenarios.SCENARIOS
               if (not opts.k or any(k in s.name for k in opts.k))
@@ -210,6 +210,8 @@ def main(argv=None):
         for s in chosen:
             print("%s %s" % (s.group, s.name))
         return 0
+    if not opts.program:
+        ap.error("--program is needed (but for --list and --list-groups)")
     for s in skipped:
         print("skip %s/%s (needs %s)" % (s.group, s.name, ", ".join(sorted(set(s.needs) - capabilities))))
     if not chosen:

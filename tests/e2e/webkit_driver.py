@@ -20,7 +20,7 @@ import urllib.request
 import wait
 import x11
 from browser import BrowserError
-from page import VIOLATIONS
+from page import VIOLATIONS, script
 from webdriver import WebDriverPage
 
 DRIVER = "/usr/bin/WebKitWebDriver"
@@ -36,19 +36,10 @@ SCENARIOS = ["web_scenarios"]
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
-# The protocol has no console to read and runs nothing before the page's
-# own scripts: from the first look on, what the page throws and each
-# violation of its security policy is kept in the page, and taken at each
-# look after.
-ERRORS = """() => {
-  if (!window.fibreErrors) {
-    const errors = window.fibreErrors = [];
-    addEventListener("error", e => errors.push("threw: " + e.message));
-    addEventListener("unhandledrejection", e => errors.push("threw: " + e.reason));
-    (%s)(v => errors.push("a violation of its security policy: " + v));
-  }
-  return window.fibreErrors.splice(0);
-}""" % VIOLATIONS
+# What the page threw and the violations of its security policy since the
+# last look (js/webkit_errors.js, which the listener of violations.js
+# serves): a script of the two functions that calls the second.
+ERRORS = "%s\n%s\nreturn takeErrors();" % (VIOLATIONS, script("webkit_errors"))
 
 
 def _free_port():
@@ -134,8 +125,10 @@ class WebKitDriver(WebDriverPage):
         except BrowserError:
             return False
 
-    def _run(self, function):
-        return self._call("POST", "/execute/sync", {"script": "return (%s)();" % function, "args": []})
+    def _run(self, function, *args):
+        # The protocol runs a function's body, with the arguments as its own.
+        return self._call("POST", "/execute/sync",
+                          {"script": "return (%s).apply(null, arguments);" % function, "args": list(args)})
 
     def _perform(self, sources):
         try:
@@ -156,7 +149,7 @@ class WebKitDriver(WebDriverPage):
         return result
 
     def _page_errors(self):
-        return self._run(ERRORS)
+        return self._call("POST", "/execute/sync", {"script": ERRORS, "args": []})
 
     def hold_key(self, keysym, seconds, release=None):
         # WebKitWebDriver drops a key down for a key that is already down:

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """The web edition's JavaScript as prettier formats it and with nothing
 eslint finds (configs beside this file, the tools pinned in its lockfile):
-the web backend's library, the service worker, these tests' configs, and
-the page's own scripts, each inline script element of index.html taken out
-of the page (less the page's indent) as a file of its own, named after the
-page and its place there, and its findings told at the page's lines.
+the web backend's library, the service worker, these tests' configs, the
+functions the end-to-end drivers run in the page (tests/e2e/js), and the
+page's own scripts, each inline script element of index.html taken out of
+the page (less the page's indent) as a file of its own, named after the
+page and its place there, and its findings told at the page's lines. And
+no Python file of the tests holds JavaScript of more than a line in a
+string, where neither tool sees it.
 
 usage: js_check.py PROJECT_DIR"""
 
+import ast
+import glob
 import json
 import os
 import re
@@ -20,6 +25,13 @@ here = os.path.dirname(os.path.abspath(__file__))
 BIN = os.path.join(here, "node_modules", ".bin")
 FILES = ["platform/web/library.js", "platform/web/sw.js", "tests/web/eslint.config.mjs"]
 PAGE = "platform/web/index.html"
+# The end-to-end drivers' functions run in the page.
+DRIVERS_JS = "tests/e2e/js/*.js"
+
+# What marks a Python string as JavaScript: an arrow function, a function,
+# the page's document or global object, a listener, a declaration.
+JAVASCRIPT = re.compile("|".join([r"=>", r"\bfunction\b\s*\w*\s*\(", r"\bdocument\.\w", r"\bglobalThis\b",
+                                  r"\.querySelector(All)?\(", r"\baddEventListener\(", r"^\s*(const|let) \w+ ="]), re.M)
 
 
 def page_scripts(page):
@@ -43,6 +55,30 @@ def class_names(project, page):
             [".%s in the sheet of %s" % (c, PAGE) for c in sorted(styled - set(classes.values()))])
 
 
+def python_javascript(project):
+    """Where a Python file of the tests holds a string of JavaScript that
+    spans lines (pieces joined across lines too), with its first line; a
+    docstring is no such string."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(project, "tests", "**", "*.py"), recursive=True)):
+        if "node_modules" in path.split(os.sep):
+            continue
+        with open(path, encoding="utf-8") as f:
+            tree = ast.parse(f.read(), path)
+        docstrings = {id(body[0].value) for node in ast.walk(tree) for body in [getattr(node, "body", None)]
+                      if isinstance(body, list) and body and isinstance(body[0], ast.Expr)}
+        for node in ast.walk(tree):
+            if isinstance(node, ast.JoinedStr):
+                text = "".join(v.value for v in node.values if isinstance(v, ast.Constant))
+            elif isinstance(node, ast.Constant) and isinstance(node.value, str) and id(node) not in docstrings:
+                text = node.value
+            else:
+                continue
+            if node.end_lineno > node.lineno and JAVASCRIPT.search(text):
+                found.append((os.path.relpath(path, project), node.lineno))
+    return ["%s:%d" % place for place in sorted(found)]
+
+
 def run(tool, *args, cwd):
     path = os.path.join(BIN, tool)
     if not os.path.exists(path):
@@ -60,11 +96,17 @@ def main(project):
     unknown = class_names(project, page)
     if unknown:
         failed.append("class names that platform/web/classes.json does not have: " + ", ".join(unknown))
+    inline = python_javascript(project)
+    if inline:
+        failed.append("JavaScript of more than a line in a Python string, which neither prettier nor eslint sees "
+                      "(a function of its own in %s, read by the driver, takes it): %s"
+                      % (DRIVERS_JS, ", ".join(inline)))
     # The page's scripts beside the page in a copy of the files' folders, so
     # that the configs' file patterns hold for them as for the rest.
     with tempfile.TemporaryDirectory(prefix="fibre-js-") as work:
         names = []
-        for name in FILES:
+        drivers_js = sorted(os.path.relpath(p, project) for p in glob.glob(os.path.join(project, DRIVERS_JS)))
+        for name in FILES + drivers_js:
             os.makedirs(os.path.join(work, os.path.dirname(name)), exist_ok=True)
             with open(os.path.join(project, name), encoding="utf-8") as src, \
                     open(os.path.join(work, name), "w", encoding="utf-8") as dst:
