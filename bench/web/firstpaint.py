@@ -49,6 +49,7 @@ import proc  # noqa: E402
 import wait  # noqa: E402
 from browser import Site  # noqa: E402
 from devtools import Browser  # noqa: E402
+from pages import page  # noqa: E402
 from summarize import SURE, paired  # noqa: E402
 
 
@@ -196,13 +197,13 @@ def main():
         # Its security policy goes: it allows the program's own inline
         # script and style alone, not the bare page's inline places.
         head = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", page[:page.index("<body>")])
-        with open(os.path.join(here, "baseline.html"), encoding="utf-8") as f:
-            bare = head + f.read()
+        bare = head + page(os.path.join(here, "baseline.html"))
         os.makedirs(os.path.join(root, "baseline"))
         with open(os.path.join(root, "baseline", "index.html"), "w", encoding="utf-8") as f:
             f.write(bare)
         os.makedirs(os.path.join(root, "floor"))
-        shutil.copyfile(os.path.join(here, "floor.html"), os.path.join(root, "floor", "index.html"))
+        with open(os.path.join(root, "floor", "index.html"), "w", encoding="utf-8") as f:
+            f.write(page(os.path.join(here, "floor.html")))
         labels = PAGES + (PRESS,)
         orders = list(itertools.permutations(labels))
         with Site(root) as plain, Site(root, compress=True) as compressing, open(results, "w") as out:

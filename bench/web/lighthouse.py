@@ -16,6 +16,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
 from browser import Site  # noqa: E402
 from devtools import LIGHTHOUSE, lighthouse  # noqa: E402
+from pages import page  # noqa: E402
 
 AUDITS = (("first-contentful-paint", "first contentful paint"), ("largest-contentful-paint", "largest contentful paint"))
 
@@ -33,7 +34,8 @@ def main():
     try:
         shutil.copytree(site, os.path.join(root, "fibreid"))
         os.makedirs(os.path.join(root, "floor"))
-        shutil.copyfile(floor, os.path.join(root, "floor", "index.html"))
+        with open(os.path.join(root, "floor", "index.html"), "w", encoding="utf-8") as f:
+            f.write(page(floor))
         got = {"fibreid": [], "floor": []}
         with Site(root) as server:
             for i in range(n):

@@ -3,10 +3,13 @@
 // what it costs to start is what Windows (here: Wine) itself costs. It has
 // what the program's window needs to look the same: common controls v6 from
 // its manifest and the system's message font; no icon, no class library, no
-// window description.
+// window description. Its places are the shipped window's as the tests
+// expect them (tests/layout.inc).
 #include <windows.h>
 // commctrl.h needs the types windows.h declares.
 #include <commctrl.h>
+
+#include "tests/layout.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main() {
+  constexpr const TShippedPlace& kWindow = ShippedPlace("Form1");
+  constexpr const TShippedPlace& kList = ShippedPlace("ListBox1");
+  constexpr const TShippedPlace& kButton = ShippedPlace("Button1");
   HINSTANCE instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -39,16 +45,18 @@ int main() {
   windowClass.lpszClassName = L"BenchBaseline";
   RegisterClassExW(&windowClass);
 
-  RECT bounds{0, 0, 320, 279};
+  RECT bounds{0, 0, kWindow.Width, kWindow.Height};
   AdjustWindowRectEx(&bounds, WS_OVERLAPPEDWINDOW, FALSE, 0);
   HWND window =
-      CreateWindowExW(0, L"BenchBaseline", L"Form1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 234, 157,
+      CreateWindowExW(0, L"BenchBaseline", L"Form1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kWindow.Left, kWindow.Top,
                       bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, nullptr);
-  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 68,
-                              10, 177, 169, window, reinterpret_cast<HMENU>(100), instance, nullptr);
-  HWND button = CreateWindowExW(0, L"BUTTON", L"Распознать", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 90,
-                                213, 131, 44, window, reinterpret_cast<HMENU>(101), instance, nullptr);
+  HWND list =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, kList.Left,
+                      kList.Top, kList.Width, kList.Height, window, reinterpret_cast<HMENU>(100), instance, nullptr);
+  HWND button = CreateWindowExW(0, L"BUTTON", L"Распознать", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                kButton.Left, kButton.Top, kButton.Width, kButton.Height, window,
+                                reinterpret_cast<HMENU>(101), instance, nullptr);
   SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 

@@ -325,7 +325,8 @@ def window_follows_the_interface_font(ctx):
     and the one font size over the other, so that the longest result line
     shows whole in the list beside its scroll bar and the button's caption
     whole in the button; a font smaller than the layout's leaves the window
-    as the description has it."""
+    as the description has it. A font in pixels is as large as the font
+    resolution makes it, also when the resolution changes."""
     s = ctx.screen
     set_interface_font(ctx.desktop, _font(11))
     drv = ctx.start()
@@ -347,6 +348,20 @@ def window_follows_the_interface_font(ctx):
     check(drv.no_box(0.3), "a question box is still open after the run's last answer")
     _change_font(ctx, drv, 13, " set after the box", _texts_fit)
     check_eq(drv.list_box().lines, [ACETATE] * (FILLED + 1), "lines after the changes")
+    # A font in pixels is as many points as the screen makes of them: at a
+    # font resolution of 144 dots per inch "DejaVu Sans 20px" is 10 pt, the
+    # layout's own. Each step changes the window's size, so that waiting
+    # for the size waits for the program to have taken the change in.
+    fine, pixels = Screen(144, s.scale), FONT_FAMILY + " 20px"
+    drv.set_font_resolution(fine.dpi)
+    _geometry_at(drv, _AtFont(fine, 13), " at %s" % fine)
+    drv.set_interface_font(pixels)
+    _geometry_at(drv, _AtFont(fine, _points(fine, pixels)), " set to %r at %s" % (pixels, fine))
+    ctx.shot(drv, "at-20px-%s" % fine)
+    drv.set_interface_font(_font(13))
+    _geometry_at(drv, _AtFont(fine, 13), " set again at %s" % fine)
+    drv.set_font_resolution(s.dpi)
+    _geometry_at(drv, _AtFont(s, 13), " back at %s" % s)
     drv.stop()
 
     for at_start, running in RESTARTS:

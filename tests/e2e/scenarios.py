@@ -10,6 +10,7 @@ drivers that have it all, and with no other. README.md says how to add
 one."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -29,15 +30,26 @@ ACETATE = "3. Ацетатное волокно"
 KAPRON = "4. Капрон"
 LAVSAN = "5. Лавсан"
 
-# The window description: the main window's place on the screen (its
-# frame's top-left corner) and client size, and its two controls in it;
-# what assistive technology calls the list.
+# The button's caption; what assistive technology calls the list.
 CAPTION = "Распознать"
 LIST_NAME = "Распознанные волокна"
-WINDOW_AT = (234, 157)
-CLIENT_SIZE = (320, 279)
-LIST_RECT = Rect(68, 10, 177, 169)
-BUTTON_RECT = Rect(90, 213, 131, 44)
+
+
+def _shipped_layout():
+    """The shipped window's layout as the tests expect it, the table the
+    unit tests read too (tests/layout.inc): a Rect for each name."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layout.inc"), encoding="utf-8") as f:
+        rows = re.findall(r'^\{"(\w+)", (-?\d+), (-?\d+), (-?\d+), (-?\d+)\},$', f.read(), re.M)
+    return {name: Rect(*map(int, place)) for name, *place in rows}
+
+
+# The main window's place on the screen (its frame's top-left corner) and
+# client size, and its two controls in it.
+LAYOUT = _shipped_layout()
+WINDOW_AT = (LAYOUT["Form1"].x, LAYOUT["Form1"].y)
+CLIENT_SIZE = (LAYOUT["Form1"].w, LAYOUT["Form1"].h)
+LIST_RECT = LAYOUT["ListBox1"]
+BUTTON_RECT = LAYOUT["Button1"]
 
 
 @dataclass
@@ -143,7 +155,7 @@ def run_once(drv, answers, questions, start="click"):
 
 
 def check_window_at_start(drv, s=None, what=""):
-    """The main window where the description puts it, at its size, on a
+    """The main window where the layout table puts it, at its size, on a
     screen s when given (pixels of that screen)."""
     px = s.px if s else (lambda v: v)
     w = drv.main_window()

@@ -9,6 +9,7 @@ every browser:
 import os
 
 import png
+from driver import Rect
 from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
                        LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
                        check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
@@ -173,11 +174,13 @@ def panel_fits_a_phone_screen(ctx):
         except AssertionError:
             raise AssertionError("the panel does not fit a %d px wide screen: %s" % (width, drv.main_window().outer))
         scale = w.client.w / CLIENT_SIZE[0]
-        check(abs(w.client.h - CLIENT_SIZE[1] * scale) <= 1, "the panel is not scaled as a whole", w.client)
+        check(abs(w.client.h - CLIENT_SIZE[1] * scale) <= 1, "the panel is not scaled as a whole: its client area "
+              "%r, the layout table's %dx%d scaled by %.3f" % (w.client, CLIENT_SIZE[0], CLIENT_SIZE[1], scale))
         for got, want, what in ((drv.list_box().rect, LIST_RECT, "list"), (drv.button().rect, BUTTON_RECT, "button")):
             scaled = [round(v * scale) for v in (want.x, want.y, want.w, want.h)]
             check(all(abs(a - b) <= 1 for a, b in zip((got.x, got.y, got.w, got.h), scaled)),
-                  "the %s is not where the description puts it, scaled by %.3f" % (what, scale), got, scaled)
+                  "the %s on a %d px wide screen: expected %r (the layout table's %r scaled by %.3f), got %r" %
+                  (what, width, Rect(*scaled), want, scale, got))
         ctx.shot(drv, "phone-%d" % width)
         start_run(drv)
         check_box(drv, BURNS_QUICKLY)

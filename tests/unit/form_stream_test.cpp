@@ -68,27 +68,22 @@ TEST(FormStream, StoredDescriptionMatchesTheWindowTable) {
 
   EXPECT_EQ(form->Name(), "Form1");
   EXPECT_EQ(form->Caption(), "Form1");
-  EXPECT_EQ(form->Left(), 234);
-  EXPECT_EQ(form->Top(), 157);
-  EXPECT_EQ(form->ClientWidth(), 320);
-  EXPECT_EQ(form->ClientHeight(), 279);
+  EXPECT_EQ((Bounds{form->Left(), form->Top(), form->ClientWidth(), form->ClientHeight()}), Shipped("Form1"));
   EXPECT_EQ(form->PlatformVersion(), "0.9.30");
 
   ASSERT_NE(form->ListBox1, nullptr);
   EXPECT_EQ(form->ListBox1->Name(), "ListBox1");
   EXPECT_EQ(form->ListBox1->Parent(), form.get());
   EXPECT_EQ(form->ListBox1->Owner(), form.get());
-  EXPECT_EQ((std::vector<int>{form->ListBox1->Left(), form->ListBox1->Top(), form->ListBox1->Width(),
-                              form->ListBox1->Height(), form->ListBox1->ItemHeight(), form->ListBox1->TabOrder()}),
-            (std::vector<int>{68, 10, 177, 169, 0, 0}));
+  EXPECT_EQ(Stored(*form->ListBox1), Shipped("ListBox1"));
+  EXPECT_EQ((std::vector<int>{form->ListBox1->ItemHeight(), form->ListBox1->TabOrder()}), (std::vector<int>{0, 0}));
   EXPECT_EQ(form->ListBox1->Items->Count(), 0);
 
   ASSERT_NE(form->Button1, nullptr);
   EXPECT_EQ(form->Button1->Parent(), form.get());
   EXPECT_EQ(form->Button1->Caption(), "Распознать");
-  EXPECT_EQ((std::vector<int>{form->Button1->Left(), form->Button1->Top(), form->Button1->Width(),
-                              form->Button1->Height(), form->Button1->TabOrder()}),
-            (std::vector<int>{90, 213, 131, 44, 1}));
+  EXPECT_EQ(Stored(*form->Button1), Shipped("Button1"));
+  EXPECT_EQ(form->Button1->TabOrder(), 1);
   EXPECT_EQ(form->Controls(), (std::vector<TControl*>{form->ListBox1, form->Button1}));
   EXPECT_TRUE(static_cast<bool>(form->Button1->OnClick));
 }

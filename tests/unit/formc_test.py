@@ -20,6 +20,18 @@ class Compile(unittest.TestCase):
             b"\x01D\x06\x04it's" b"\x01E\x14\x02\x00\x00\x00\xd0\xaf"
             b"\x01G\x09" b"\x01H\x07\x02Go" b"\x00\x00")
 
+    def test_integers_at_each_forms_edges(self):
+        cases = [
+            (127, b"\x02\x7f"), (128, b"\x03\x80\x00"), (-128, b"\x02\x80"), (-129, b"\x03\x7f\xff"),
+            (32767, b"\x03\xff\x7f"), (32768, b"\x04\x00\x80\x00\x00"),
+            (-32768, b"\x03\x00\x80"), (-32769, b"\x04\xff\x7f\xff\xff"),
+            (2**31 - 1, b"\x04\xff\xff\xff\x7f"), (-(2**31), b"\x04\x00\x00\x00\x80"),
+        ]
+        for value, encoded in cases:
+            with self.subTest(value=value):
+                self.assertEqual(formc.compile_text("object F: TF\n  A = %d\nend\n" % value),
+                                 b"TPF0\x02TF\x01F\x01A" + encoded + b"\x00\x00")
+
     def test_comment_lines_and_blank_lines_are_skipped(self):
         plain = formc.compile_text("object F: TF\n  A = 5\nend\n")
         commented = formc.compile_text("// the window\nobject F: TF\n\n    // its width\n  A = 5\n  //end\nend\n")
@@ -28,7 +40,10 @@ class Compile(unittest.TestCase):
     def test_faults_name_the_line(self):
         cases = [
             ("object F: TF\n  A = 'open\nend\n", "x:2: badly quoted string"),
+            ("object F: TF\n  A = 'it's'\nend\n", "x:2: badly quoted string"),
             ("object F: TF\n  A = 99999999999\nend\n", "x:2: integer out of range"),
+            ("object F: TF\n  A = 2147483648\nend\n", "x:2: integer out of range"),
+            ("object F: TF\n  A = -2147483649\nend\n", "x:2: integer out of range"),
             ("object F: TF\n  A = 1.5\nend\n", "x:2: cannot read the value"),
             ("object F: TF\n  A = 5 // five\nend\n", "x:2: cannot read the value"),
             ("object F: TF\n  object B: TB\n  end\n  A = 1\nend\n", "x:4: properties must come before"),
@@ -37,7 +52,7 @@ class Compile(unittest.TestCase):
             ("object F: TF\nend\nobject G: TG\nend\n", "x:3: text after the root object"),
         ]
         for text, message in cases:
-            with self.subTest(message=message):
+            with self.subTest(text=text):
                 with self.assertRaises(formc.DescriptionError) as caught:
                     formc.compile_text(text, "x")
                 self.assertIn(message, str(caught.exception))

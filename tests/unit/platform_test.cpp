@@ -433,7 +433,8 @@ TEST_F(MainWindow, ShowsEverythingAndFocusesTheListFirst) {
   EXPECT_TRUE(Form1->Visible());
   EXPECT_EQ(Form1->Native()->Text, "Form1");
   EXPECT_EQ(Form1->Button1->Native()->Text, "Распознать");
-  EXPECT_EQ(Form1->ListBox1->Native()->Width, 177);
+  EXPECT_EQ(Shown(*Form1->ListBox1), Shipped("ListBox1"));
+  EXPECT_EQ(Shown(*Form1->Button1), Shipped("Button1"));
   EXPECT_EQ(scripted::Focused(), Form1->ListBox1);
   EXPECT_EQ(Form1->TabList(), (std::vector<TControl*>{Form1->ListBox1, Form1->Button1}));
 }
@@ -484,11 +485,11 @@ TEST_F(ScriptedTest, TextNotInUtf8IsRefusedWhereItComesInAndNeverSaid) {
 }
 
 TEST_F(MainWindow, ResizingTheWindowLeavesTheControlsAlone) {
-  Form1->SetBounds(234, 157, 40, 30);
+  const Bounds list = Shown(*Form1->ListBox1), button = Shown(*Form1->Button1);
+  Form1->SetBounds(Form1->Left(), Form1->Top(), 40, 30);
   EXPECT_EQ(Form1->Native()->Width, 40);
-  EXPECT_EQ(Form1->Button1->Native()->Left, 90);
-  EXPECT_EQ(Form1->Button1->Native()->Top, 213);
-  EXPECT_EQ(Form1->ListBox1->Native()->Height, 169);
+  EXPECT_EQ(Shown(*Form1->ListBox1), list);
+  EXPECT_EQ(Shown(*Form1->Button1), button);
 }
 
 TEST_F(MainWindow, CannotBeClosedWhileABoxIsOpen) {

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <climits>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -33,10 +35,8 @@ TEST(MulDivRound, RoundsHalvesAwayFromZeroAndSaturates) {
   EXPECT_THROW(MulDivRound(1, 1, -96), std::invalid_argument);
 }
 
-// Left, top, width, height.
-using Bounds = std::array<int, 4>;
-
-// The main window's description shown at one resolution, and what the
+// A small window of these tests' own, with a list and a button, not the
+// window the program ships: its bounds shown at one resolution, and what the
 // button's SetBounds(-10, 1, 2, 3) and the window's SetClientWidth(100)
 // become there; worked out by hand, halves away from zero.
 struct Resolution {
@@ -49,44 +49,72 @@ struct Resolution {
 void PrintTo(const Resolution& r, std::ostream* os) { *os << r.Ppi << " dpi"; }
 
 const Resolution kResolutions[] = {
-    {96, {234, 157, 320, 279}, {68, 10, 177, 169}, {90, 213, 131, 44}, {-10, 1, 2, 3}, 100},
-    {120, {293, 196, 400, 349}, {85, 13, 221, 211}, {113, 266, 164, 55}, {-13, 1, 3, 4}, 125},
-    {144, {351, 236, 480, 419}, {102, 15, 266, 254}, {135, 320, 197, 66}, {-15, 2, 3, 5}, 150},
-    {192, {468, 314, 640, 558}, {136, 20, 354, 338}, {180, 426, 262, 88}, {-20, 2, 4, 6}, 200},
+    {96, {30, 21, 250, 190}, {7, 5, 101, 83}, {13, 150, 75, 25}, {-10, 1, 2, 3}, 100},
+    {120, {38, 26, 313, 238}, {9, 6, 126, 104}, {16, 188, 94, 31}, {-13, 1, 3, 4}, 125},
+    {144, {45, 32, 375, 285}, {11, 8, 152, 125}, {20, 225, 113, 38}, {-15, 2, 3, 5}, 150},
+    {192, {60, 42, 500, 380}, {14, 10, 202, 166}, {26, 300, 150, 50}, {-20, 2, 4, 6}, 200},
 };
-const Bounds kDescription[] = {kResolutions[0].Window, kResolutions[0].List, kResolutions[0].Button};
+const Bounds kStored[] = {kResolutions[0].Window, kResolutions[0].List, kResolutions[0].Button};
 
-Bounds Shown(const TControl& c) {
-  const TNativeControl& n = *c.Native();
-  return {n.Left, n.Top, n.Width, n.Height};
-}
-Bounds Stored(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
-
-std::array<Bounds, 3> ShownWindow() { return {Shown(*Form1), Shown(*Form1->ListBox1), Shown(*Form1->Button1)}; }
-std::array<Bounds, 3> StoredWindow() { return {Stored(*Form1), Stored(*Form1->ListBox1), Stored(*Form1->Button1)}; }
 std::array<Bounds, 3> Expected(const Resolution& r) { return {r.Window, r.List, r.Button}; }
 
-class ScaledWindow : public MainWindowTest, public ::testing::WithParamInterface<Resolution> {
+// The window of kStored, opened on the test's screen.
+class SmallWindowTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    FWindow = std::make_unique<TForm>(nullptr);
+    Window = FWindow.get();
+    List = new TListBox(Window);
+    Button = new TButton(Window);
+    const auto place = [](TControl& c, const Bounds& b) { c.SetBounds(b[0], b[1], b[2], b[3]); };
+    place(*Window, kStored[0]);
+    place(*List, kStored[1]);
+    place(*Button, kStored[2]);
+    List->SetParent(Window);
+    Button->SetParent(Window);
+    Window->Show();
+  }
+  void TearDown() override {
+    FWindow.reset();
+    ScriptedTest::TearDown();
+  }
+
+  std::array<Bounds, 3> ShownWindow() const { return {Shown(*Window), Shown(*List), Shown(*Button)}; }
+  std::array<Bounds, 3> StoredWindow() const { return {Stored(*Window), Stored(*List), Stored(*Button)}; }
+  std::array<int, 3> Rescaled() const {
+    return {Window->Native()->Rescaled, List->Native()->Rescaled, Button->Native()->Rescaled};
+  }
+
+  TForm* Window = nullptr;
+  TListBox* List = nullptr;
+  TButton* Button = nullptr;
+
+ private:
+  std::unique_ptr<TForm> FWindow;
+};
+
+class ScaledWindow : public SmallWindowTest, public ::testing::WithParamInterface<Resolution> {
  protected:
   int ScreenPpi() const override { return GetParam().Ppi; }
 };
 
-TEST_P(ScaledWindow, ShowsTheDescriptionScaledAndKeepsItsUnits) {
-  EXPECT_EQ(Form1->PixelsPerInch(), GetParam().Ppi);
-  EXPECT_EQ(Form1->Button1->PixelsPerInch(), GetParam().Ppi);
+TEST_P(ScaledWindow, ShowsItsBoundsScaledAndKeepsTheirUnits) {
+  EXPECT_EQ(Window->PixelsPerInch(), GetParam().Ppi);
+  EXPECT_EQ(Button->PixelsPerInch(), GetParam().Ppi);
   EXPECT_EQ(ShownWindow(), Expected(GetParam()));
-  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
-  EXPECT_EQ(Form1->ClientWidth(), 320);
-  EXPECT_EQ(Form1->ClientHeight(), 279);
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
+  EXPECT_EQ(Window->ClientWidth(), kStored[0][2]);
+  EXPECT_EQ(Window->ClientHeight(), kStored[0][3]);
 }
 
-TEST_P(ScaledWindow, BoundsSetLaterAreInDescriptionUnitsToo) {
-  Form1->Button1->SetBounds(-10, 1, 2, 3);
-  EXPECT_EQ(Stored(*Form1->Button1), (Bounds{-10, 1, 2, 3}));
-  EXPECT_EQ(Shown(*Form1->Button1), GetParam().LaterButton);
-  Form1->SetClientWidth(100);
-  EXPECT_EQ(Form1->Native()->Width, GetParam().LaterClientWidth);
-  EXPECT_EQ(Form1->Width(), 100);
+TEST_P(ScaledWindow, BoundsSetLaterAreInTheSameUnits) {
+  Button->SetBounds(-10, 1, 2, 3);
+  EXPECT_EQ(Stored(*Button), (Bounds{-10, 1, 2, 3}));
+  EXPECT_EQ(Shown(*Button), GetParam().LaterButton);
+  Window->SetClientWidth(100);
+  EXPECT_EQ(Window->Native()->Width, GetParam().LaterClientWidth);
+  EXPECT_EQ(Window->Width(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScaledWindow, ::testing::ValuesIn(kResolutions),
@@ -109,32 +137,32 @@ std::vector<Change> EveryChange() {
   return changes;
 }
 
-class ChangedResolution : public MainWindowTest, public ::testing::WithParamInterface<Change> {
+class ChangedResolution : public SmallWindowTest, public ::testing::WithParamInterface<Change> {
  protected:
   int ScreenPpi() const override { return GetParam().From.Ppi; }
 };
 
-TEST_P(ChangedResolution, ScalesTheWindowAndItsControlsFromTheDescription) {
+TEST_P(ChangedResolution, ScalesTheWindowAndItsControlsFromTheirBounds) {
   const auto& [from, to] = GetParam();
-  ResolutionChanged(*Form1, to.Ppi, false);
-  EXPECT_EQ(Form1->PixelsPerInch(), to.Ppi);
-  EXPECT_EQ(Form1->ListBox1->PixelsPerInch(), to.Ppi);
+  ResolutionChanged(*Window, to.Ppi, false);
+  EXPECT_EQ(Window->PixelsPerInch(), to.Ppi);
+  EXPECT_EQ(List->PixelsPerInch(), to.Ppi);
   EXPECT_EQ(ShownWindow(), Expected(to));
-  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
   // And back: nothing is lost to rounding on the way.
-  ResolutionChanged(*Form1, from.Ppi, false);
+  ResolutionChanged(*Window, from.Ppi, false);
   EXPECT_EQ(ShownWindow(), Expected(from));
   EXPECT_TRUE(scripted::Reported().empty());
 }
 
 TEST_P(ChangedResolution, AWindowTheSystemHasPlacedKeepsItsRectangle) {
   const auto& [from, to] = GetParam();
-  ResolutionChanged(*Form1, to.Ppi, true);
-  EXPECT_EQ(Form1->PixelsPerInch(), to.Ppi);
+  ResolutionChanged(*Window, to.Ppi, true);
+  EXPECT_EQ(Window->PixelsPerInch(), to.Ppi);
   EXPECT_EQ(ShownWindow(), (std::array{from.Window, to.List, to.Button}));
-  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
   // A later change that the system did not place sizes the window again.
-  ResolutionChanged(*Form1, from.Ppi, false);
+  ResolutionChanged(*Window, from.Ppi, false);
   EXPECT_EQ(ShownWindow(), Expected(from));
 }
 
@@ -163,7 +191,7 @@ TEST(ScaleToScreen, ScalesByTheResolutionAndALargerFontRoundingOnce) {
     EXPECT_THROW(ScaleToScreen(1, 96, bad), std::invalid_argument);
 }
 
-// The main window opened, or shown later, with an interface font other
+// The window opened, or shown later, with an interface font other
 // than the layout's: what it shows then, and at the same resolution with
 // the layout's font. Worked out by hand, halves away from zero.
 struct Font {
@@ -178,42 +206,42 @@ void PrintTo(const Font& f, std::ostream* os) {
 }
 
 const Font kFonts[] = {
-    {96, {11, 10}, {{{257, 173, 352, 307}, {75, 11, 195, 186}, {99, 234, 144, 48}}}, Expected(kResolutions[0])},
+    {96, {11, 10}, {{{33, 23, 275, 209}, {8, 6, 111, 91}, {14, 165, 83, 28}}}, Expected(kResolutions[0])},
     {96, {9, 10}, Expected(kResolutions[0]), Expected(kResolutions[0])},
-    {144, {16, 10}, {{{562, 377, 768, 670}, {163, 24, 425, 406}, {216, 511, 314, 106}}}, Expected(kResolutions[2])},
+    {144, {16, 10}, {{{72, 50, 600, 456}, {17, 12, 242, 199}, {31, 360, 180, 60}}}, Expected(kResolutions[2])},
 };
 
-class FontAtStart : public MainWindowTest, public ::testing::WithParamInterface<Font> {
+class FontAtStart : public SmallWindowTest, public ::testing::WithParamInterface<Font> {
  protected:
   int ScreenPpi() const override { return GetParam().Ppi; }
   TFontScale InterfaceFont() const override { return GetParam().Scale; }
 };
 
-TEST_P(FontAtStart, ShowsTheDescriptionScaledForTheFontAndKeepsItsUnits) {
-  EXPECT_EQ(Form1->Button1->FontScale(), GetParam().Scale);
+TEST_P(FontAtStart, ShowsItsBoundsScaledForTheFontAndKeepsTheirUnits) {
+  EXPECT_EQ(Button->FontScale(), GetParam().Scale);
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
-  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
   // Back to the layout's font while the program runs, and again.
-  FontChanged(*Form1, {});
+  FontChanged(*Window, {});
   EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
-  FontChanged(*Form1, GetParam().Scale);
+  FontChanged(*Window, GetParam().Scale);
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
   EXPECT_TRUE(scripted::Reported().empty());
 }
 
-class FontWhileRunning : public MainWindowTest, public ::testing::WithParamInterface<Font> {
+class FontWhileRunning : public SmallWindowTest, public ::testing::WithParamInterface<Font> {
  protected:
   int ScreenPpi() const override { return GetParam().Ppi; }
 };
 
-TEST_P(FontWhileRunning, ScalesTheWindowAndItsControlsFromTheDescription) {
+TEST_P(FontWhileRunning, ScalesTheWindowAndItsControlsFromTheirBounds) {
   EXPECT_EQ(ShownWindow(), GetParam().AtLayoutFont);
-  FontChanged(*Form1, GetParam().Scale);
+  FontChanged(*Window, GetParam().Scale);
   EXPECT_EQ(ShownWindow(), GetParam().Shown);
-  EXPECT_EQ(StoredWindow(), std::to_array(kDescription));
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
   // A later resolution change keeps the font's share.
-  ResolutionChanged(*Form1, GetParam().Ppi * 2, false);
-  EXPECT_EQ(Form1->Native()->Width, 2 * GetParam().Shown[0][2]);
+  ResolutionChanged(*Window, GetParam().Ppi * 2, false);
+  EXPECT_EQ(Window->Native()->Width, 2 * GetParam().Shown[0][2]);
   EXPECT_TRUE(scripted::Reported().empty());
 }
 
@@ -224,57 +252,74 @@ const auto FontName = [](const auto& f) {
 INSTANTIATE_TEST_SUITE_P(Fonts, FontAtStart, ::testing::ValuesIn(kFonts), FontName);
 INSTANTIATE_TEST_SUITE_P(Fonts, FontWhileRunning, ::testing::ValuesIn(kFonts), FontName);
 
-using FontChange = MainWindowTest;
+using FontChange = SmallWindowTest;
 
 TEST_F(FontChange, AFontChangeThatThrowsIsReportedAndTheWindowStaysAsItWas) {
   Application->Initialize();
-  FontChanged(*Form1, {11, 10});
+  FontChanged(*Window, {11, 10});
   scripted::QueueAnswer(mrOk);
-  FontChanged(*Form1, {0, 10});
+  FontChanged(*Window, {0, 10});
   EXPECT_EQ(scripted::Reported(), std::vector<std::string>{"fibreid: a font size must be positive\n"});
-  EXPECT_EQ(Form1->FontScale(), (TFontScale{11, 10}));
-  EXPECT_EQ(Shown(*Form1), (Bounds{257, 173, 352, 307}));
+  EXPECT_EQ(Window->FontScale(), (TFontScale{11, 10}));
+  EXPECT_EQ(ShownWindow(), kFonts[0].Shown);
 }
 
 // A backend reports the resolution and the font together, as they are now:
 // from the window opened at 96 dpi and the layout's font, a change to these,
 // placed by the system or not; what the window then shows, and how often
-// the window and each control were shown at a new scale.
+// the window and each control were shown at a new scale. Metrics that are
+// not a screen's are refused with what the program reports: the window keeps
+// its resolution, its font and its bounds.
 struct MetricsChange {
   const char* Name;
   TScreenMetrics To;
   bool WindowPlaced;
   std::array<Bounds, 3> Shown;
   std::array<int, 3> Rescaled;
+  const char* Refused;
 };
 
 const MetricsChange kMetricsChanges[] = {
-    {"Both", {144, {16, 10}}, false, kFonts[2].Shown, {1, 1, 1}},
+    {"Both", {144, {16, 10}}, false, kFonts[2].Shown, {1, 1, 1}, nullptr},
     // No system places a window for its font: sized again all the same.
-    {"BothPlaced", {144, {16, 10}}, true, kFonts[2].Shown, {1, 1, 1}},
+    {"BothPlaced", {144, {16, 10}}, true, kFonts[2].Shown, {1, 1, 1}, nullptr},
     {"ResolutionPlaced",
      {144, {}},
      true,
      {kResolutions[0].Window, kResolutions[2].List, kResolutions[2].Button},
-     {0, 1, 1}},
-    {"Font", {96, {11, 10}}, false, kFonts[0].Shown, {1, 1, 1}},
-    {"Neither", {96, {}}, false, Expected(kResolutions[0]), {0, 0, 0}},
+     {0, 1, 1},
+     nullptr},
+    {"Font", {96, {11, 10}}, false, kFonts[0].Shown, {1, 1, 1}, nullptr},
+    {"Neither", {96, {}}, false, Expected(kResolutions[0]), {0, 0, 0}, nullptr},
+    {"NoLayoutFontSize",
+     {144, {10, 0}},
+     false,
+     Expected(kResolutions[0]),
+     {0, 0, 0},
+     "fibreid: a font size must be positive\n"},
+    {"NoResolution",
+     {0, {11, 10}},
+     false,
+     Expected(kResolutions[0]),
+     {0, 0, 0},
+     "fibreid: a screen resolution must be positive\n"},
 };
 
 void PrintTo(const MetricsChange& c, std::ostream* os) { *os << c.Name; }
 
-class ChangedMetrics : public MainWindowTest, public ::testing::WithParamInterface<MetricsChange> {};
+class ChangedMetrics : public SmallWindowTest, public ::testing::WithParamInterface<MetricsChange> {};
 
-TEST_P(ChangedMetrics, RescaleTheWindowOnceForBoth) {
+TEST_P(ChangedMetrics, RescaleTheWindowOnceForBothOrNotAtAll) {
   const MetricsChange& change = GetParam();
-  Form1->ScreenMetricsChanged(change.To, change.WindowPlaced);
-  EXPECT_EQ(Form1->PixelsPerInch(), change.To.PixelsPerInch);
-  EXPECT_EQ(Form1->Button1->FontScale(), change.To.Font);
+  Window->ScreenMetricsChanged(change.To, change.WindowPlaced);
+  const TScreenMetrics now = change.Refused != nullptr ? TScreenMetrics{} : change.To;
+  EXPECT_EQ(Window->PixelsPerInch(), now.PixelsPerInch);
+  EXPECT_EQ(Button->FontScale(), now.Font);
   EXPECT_EQ(ShownWindow(), change.Shown);
-  EXPECT_EQ(
-      (std::array{Form1->Native()->Rescaled, Form1->ListBox1->Native()->Rescaled, Form1->Button1->Native()->Rescaled}),
-      change.Rescaled);
-  EXPECT_TRUE(scripted::Reported().empty());
+  EXPECT_EQ(StoredWindow(), std::to_array(kStored));
+  EXPECT_EQ(Rescaled(), change.Rescaled);
+  EXPECT_EQ(scripted::Reported(),
+            change.Refused != nullptr ? std::vector<std::string>{change.Refused} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Metrics, ChangedMetrics, ::testing::ValuesIn(kMetricsChanges),
