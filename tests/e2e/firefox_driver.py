@@ -93,6 +93,15 @@ class FirefoxDriver(WebDriverPage):
         if not self._run(lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
+    def open_without_scripts(self):
+        """The browser started again with JavaScript turned off in its
+        settings (javascript.enabled), the page opened in it; waits for the
+        page to load. The protocol's functions still run in it."""
+        self._quit()
+        self._preferences["javascript.enabled"] = False
+        self._launch(self.site.url)
+        self.wait_until("the page to load", lambda: self._run(LOADED), 10)
+
     def _relaunch(self, preferences):
         """The browser started again with these preferences too, the page
         opened in it."""

@@ -128,7 +128,8 @@ STATE = _with_open_box(r"""() => {
   // An element's accessible name as ARIA gives it, or "".
   const name = el => (byId(el, "aria-labelledby") || {}).textContent || el.getAttribute("aria-label") || "";
   const active = document.activeElement;
-  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden) || null;
+  // The panel that shows: without scripts the page's own is there but not laid out.
+  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => p.checkVisibility()) || null;
   // Scroll bars that take no room (overlay ones, as WebKitGTK's and a
   // phone's) show while what they scroll overflows.
   const probe = document.createElement("div");
@@ -245,6 +246,12 @@ WINDOW_ELEMENTS = r"""() => {
   };
   return JSON.stringify(walk(panel));
 }"""
+
+# What is written anew into the page's window: the function of written.js,
+# past the comment that says what it does (and the end of its statement).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "written.js"), encoding="utf-8") as _f:
+    WRITTEN = _f.read()
+WRITTEN = WRITTEN[WRITTEN.index("\n() =>") + 1:].strip().rstrip(";")
 
 # The module, which the site's server holds back for start_held.
 MODULE = "fibreid.wasm"
@@ -421,6 +428,12 @@ class PageDriver(ServedPage):
         """The computed accessible description of each element that the CSS
         selector finds, in document order; None when the engine does not
         give them (the text that its ARIA relation names is taken then)."""
+        return None
+
+    def _accessible_shortcuts(self, selector):
+        """The keyboard shortcut that assistive technology is given of each
+        element that the CSS selector finds, in document order; None when
+        the engine does not give them."""
         return None
 
     def _page_hidden(self):
@@ -701,6 +714,29 @@ class PageDriver(ServedPage):
         bar's too."""
         self._box_to_answer()
         return [(name, _rect(r)) for name, r in json.loads(self._run(BOX_TARGETS))]
+
+    def box_shortcuts(self):
+        """The keyboard shortcut of each of the open box's own buttons, as
+        assistive technology (a braille display too) is given it: by the
+        engine's accessibility tree where it gives one, as the page gives
+        the engine it otherwise (aria-keyshortcuts)."""
+        box = self._box_to_answer()
+        told = self._accessible_shortcuts(OPEN_BOX + " [role=dialog] button")
+        return told if told is not None else [x["key"] for x in box["buttons"] if not x["frame"]]
+
+    def module_exports(self):
+        """(name, own) of each function that the loader has of the module's
+        exports, as its helpers call them: own when it is the module's own
+        WebAssembly function, not a function of JavaScript around it."""
+        return json.loads(self._run(
+            '() => JSON.stringify(Object.entries(Module.asm).filter(([, f]) => typeof f === "function")'
+            '.map(([n, f]) => [n, /\\[native code\\]/.test(Function.prototype.toString.call(f))]))'))
+
+    def window_written(self):
+        """What was written anew into the page's window since the first look
+        (written.js): the name or class of the element of each text put in,
+        taken out or changed."""
+        return json.loads(self._run(WRITTEN))
 
     def space_text(self):
         """Puts WCAG's text spacing on the page, as a reader's style sheet."""
