@@ -9,9 +9,10 @@ every browser:
 import os
 
 import png
-from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
-                       LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
-                       check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
+import wait
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, HOLD, LAVSAN,
+                       LIST_NAME, LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check,
+                       check_box, check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
 
 @scenario("page", needs=("window", "requests"))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
@@ -187,18 +188,14 @@ def window_painted_before_the_program_is_the_programs(ctx):
     check_eq(drv.window_written(), [], "what the program wrote anew into the window as it took it over")
 
 
-# Shift let go a moment before the letter, as a hand often does: the key
-# comes up as the letter without Shift.
-TAP = 0.1
-
-
 @scenario("keyboard")
 def box_keys_with_shift(ctx):
     """Assistive technology is told each of a box's buttons' shortcuts as
     Alt and the capital letter. Shift+Tab from the box's first button, its
-    default, goes round to its last, and on back to the first. Shift+N,
-    Shift let go first, answers No, and Shift+N answers the next box too:
-    N came up as n, the same key."""
+    default, goes round to its last, and on back to the first. Shift+N
+    held, Shift let go first as a hand often does, answers No: N repeats
+    without Shift in the next box, as n, and is still the one held press.
+    Once it is up, Shift+N answers that box too."""
     drv = ctx.start()
     start_run(drv)
     check_box(drv, BURNS_QUICKLY)
@@ -207,8 +204,10 @@ def box_keys_with_shift(ctx):
     for focus in ("box:No", "box:Yes"):
         drv.key("shift+Tab")
         wait_focus(drv, focus, "focus after Shift+Tab in the box")
-    drv.hold_key("shift+n", TAP, ("shift", "n"))
+    drv.hold_key("shift+n", HOLD, ("shift", "n"))
     check_box(drv, THREADS_FROM_MELT)
+    check(wait.stays(lambda: drv.open_box() == THREADS_FROM_MELT, 0.3),
+          "the held Shift+N's repeats without Shift answered the next box too")
     wait_focus(drv, "box:Yes", "focus in the next box")
     drv.key("shift+n")
     drv.wait_until("the box to close after Shift+N", lambda: drv.open_box() != THREADS_FROM_MELT)
