@@ -185,7 +185,8 @@ mergeInto(LibraryManager.library, {
     const to = fibre.elements[parent];
     if (name) el.dataset.name = UTF8ToString(name);
     // One of the page's window is there already, and moved it would lose
-    // the focus; one made in place of the page's goes where that was.
+    // the focus; one made in place of the page's of another kind
+    // (fibreClaim) goes where that one was.
     const next = fibre.places[el.dataset.name];
     if (el.parentNode !== to) to.insertBefore(el, next && next.parentNode === to ? next : null);
   },

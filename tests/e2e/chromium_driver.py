@@ -183,7 +183,7 @@ class ChromiumDriver(PageDriver):
         """A new tab at url, with the script `before` run ahead of the
         page's own; the panel shows in it with its list focused (program
         False: the page has loaded). With scripts False the page's own do
-        not run (the driver's still do)."""
+        not run; what the driver runs in it still does."""
         self.workers_seen = {}
         self.document_from_worker = None
         try:

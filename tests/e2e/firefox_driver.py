@@ -95,11 +95,15 @@ class FirefoxDriver(WebDriverPage):
 
     def open_without_scripts(self):
         """The browser started again with JavaScript turned off in its
-        settings (javascript.enabled), the page opened in it; waits for the
-        page to load. The protocol's functions still run in it."""
+        settings (javascript.enabled), for this start alone, the page opened
+        in it; waits for the page to load. The protocol's functions still
+        run in it."""
         self._quit()
         self._preferences["javascript.enabled"] = False
-        self._launch(self.site.url)
+        try:
+            self._launch(self.site.url)
+        finally:
+            del self._preferences["javascript.enabled"]
         self.wait_until("the page to load", lambda: self._run(LOADED), 10)
 
     def _relaunch(self, preferences):
