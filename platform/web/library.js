@@ -31,12 +31,16 @@ mergeInto(LibraryManager.library, {
     // buttons pressed, and its control that had the focus.
     adopted: null,
     pressed: null,
-    focused: null
+    focused: null,
+    // Where a control of the page's window of another kind was, by its
+    // name: the element before which the control's own goes (fibreClaim).
+    places: {}
   },
 
   // The element of the page's window of that name, when it is of that
   // tag; one of another tag goes, saying why on the console, and null
-  // means that the control makes its own.
+  // means that the control makes its own, which takes its place among the
+  // others (web_add_child): the order assistive technology reads them in.
   $fibreClaim__deps: ["$fibre"],
   $fibreClaim: function (tag, name) {
     const client = fibre.adopted && fibre.adopted.client;
@@ -45,6 +49,7 @@ mergeInto(LibraryManager.library, {
     console.warn(
       "The page's " + name + " is a <" + el.localName + ">, not the program's <" + tag + ">: the program makes its own."
     );
+    fibre.places[name] = el.nextElementSibling;
     el.remove();
     return null;
   },
@@ -177,10 +182,13 @@ mergeInto(LibraryManager.library, {
   web_add_child__deps: ["$fibre"],
   web_add_child: function (parent, element, name) {
     const el = fibre.elements[element];
+    const to = fibre.elements[parent];
     if (name) el.dataset.name = UTF8ToString(name);
     // One of the page's window is there already, and moved it would lose
-    // the focus.
-    if (el.parentNode !== fibre.elements[parent]) fibre.elements[parent].append(el);
+    // the focus; one made in place of the page's of another kind
+    // (fibreClaim) goes where that one was.
+    const next = fibre.places[el.dataset.name];
+    if (el.parentNode !== to) to.insertBefore(el, next && next.parentNode === to ? next : null);
   },
 
   // A child sits at its place in the client area and has exactly its
@@ -608,7 +616,9 @@ mergeInto(LibraryManager.library, {
             if (e.key === "Escape") {
               e.preventDefault();
               finish(-1);
-            } else if (e.key === "Tab" && !e.altKey && !e.ctrlKey && !e.metaKey) {
+            } else if ((e.key === "Tab" || e.code === "Tab") && !e.altKey && !e.ctrlKey && !e.metaKey) {
+              // Known by its place too: WebKitGTK names Shift+Tab's key
+              // "Unidentified" (X gives it as ISO_Left_Tab).
               e.preventDefault();
               const at = buttons.indexOf(document.activeElement);
               buttons[(at + (e.shiftKey ? count - 1 : 1) + count) % count].focus();

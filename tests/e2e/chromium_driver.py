@@ -155,6 +155,9 @@ class ChromiumDriver(PageDriver):
     def _accessible_description(self, selector):
         return [self._ax_node(node).description for node in self._select(selector)]
 
+    def _accessible_shortcuts(self, selector):
+        return [self._ax_node(node).props.get("keyshortcuts") for node in self._select(selector)]
+
     def _page_hidden(self):
         # Behind a modal box the panel's controls are out of the tree.
         return all(role is None for role, _ in self._accessible(LIST + ", " + BUTTON))
@@ -178,10 +181,19 @@ class ChromiumDriver(PageDriver):
         if not self._run(*lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
-    def _open(self, url, before=None, program=True):
+    def open_without_scripts(self):
+        """Opens the page again in a new tab whose scripts do not run, as
+        with JavaScript turned off in the browser's settings; waits for the
+        page to load."""
+        url = self._page_url()
+        self.browser.call("Target.closeTarget", targetId=self.page.target)
+        self._open(url, program=False, scripts=False)
+
+    def _open(self, url, before=None, program=True, scripts=True):
         """A new tab at url, with the script `before` run ahead of the
         page's own; the panel shows in it with its list focused (program
-        False: the page has loaded)."""
+        False: the page has loaded). With scripts False the page's own do
+        not run; what the driver runs in it still does."""
         self.workers_seen = {}
         self.document_from_worker = None
         try:
@@ -196,6 +208,8 @@ class ChromiumDriver(PageDriver):
             # A headless page has no window to be the active one; this lets
             # it keep the keyboard focus as a page in front would.
             self.page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            if not scripts:
+                self.page.call("Emulation.setScriptExecutionDisabled", value=True)
             self.set_viewport(*VIEWPORT)
             self._load("Page.navigate", url=url)
         except BrowserError as e:
@@ -287,6 +301,10 @@ class ChromiumDriver(PageDriver):
     @staticmethod
     def _key_event(keysym):
         mods, k = combination(keysym)
+        if "shift" in mods and k.text.isalpha():
+            # A letter with Shift is its capital, as a keyboard gives it
+            # (the protocol sends the key and text it is given).
+            k = k._replace(key=k.key.upper(), text=k.text.upper())
         modifiers = sum(MODIFIERS[m][0] for m in mods)
         text = "" if set(mods) - {"shift"} else k.text
         return dict(key=k.key, code=k.code, windowsVirtualKeyCode=k.vk, nativeVirtualKeyCode=k.vk,

@@ -355,34 +355,48 @@ def window_painted_before_the_program_is_the_programs_every_way_it_is_seen(ctx):
         ctx.shot(drv, what.replace(" ", "-"))
 
 
+# Pages of another release than the module, changed in their markup alone
+# (their sheet stays as the security policy allows it): what each has, the
+# change that makes it, and what the console says of it.
+STALE_PAGES = [
+    ("a list of another name", r'data-name="ListBox1"', 'data-name="ListBox0"',
+     "The page's window Form1 (ListBox0, Button1) is not the program's Form1 (ListBox1, Button1)"),
+    ("a <div> named ListBox1", r'<select [^>]*data-name="ListBox1".*?</select>',
+     '<div class="%s" data-name="ListBox1"></div>' % CLASSES["list"],
+     "The page's ListBox1 is a <div>, not the program's <select>"),
+]
+
+
 @scenario("page")
 def stale_window_in_the_page_gives_way_to_the_programs(ctx):
     """A page whose window is not the program's (a page of another release
-    than the module) gives way: the program makes its own window, as its
+    than the module) gives way: the program makes its own window, or its
+    own control where one of the page's is of another kind, as its
     description has it, and says why on the console. That window is the
     one the page carries for the description shipped, the same elements
-    and pixels."""
+    and pixels, and nothing of the stale page's is left."""
     drv = ctx.start()
     drv.start_held()
     painted, elements = picture(ctx, drv, "painted"), drv.window_elements()
     drv.release_program()
-    folder = os.path.join(ctx.new_dir("stale"), "site")
-    shutil.copytree(ctx.program, folder)
-    page = os.path.join(folder, "index.html")
-    with open(page, encoding="utf-8") as f:
-        text = f.read()
-    # In its markup alone: its sheet stays as its security policy allows it.
-    head, body = text.split("<main>")
-    check('data-name="ListBox1"' in body, "the page's list is not named ListBox1")
-    with open(page, "w", encoding="utf-8") as f:
-        f.write(head + "<main>" + body.replace('data-name="ListBox1"', 'data-name="ListBox0"'))
-    drv.deploy(folder, copy=0)
-    drv.expect_warning("is not the program's")
-    drv.open(drv.site_under(0), new_user=True)
-    check("The page's window Form1 (ListBox0, Button1) is not the program's Form1 (ListBox1, Button1)"
-          in drv.output(), "the console does not say why the page's window went", drv.output())
-    check_eq(drv.window_elements(), elements, "the program's own window against the page's")
-    check_eq(differing(drv, picture(ctx, drv, "made"), painted), 0, "pixels of the program's own window that differ")
-    ctx.shot(drv, "programs-own-window")
-    run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
-    check_eq(drv.list_box().lines, [COTTON], "lines in the program's own window")
+    drv.expect_warning("the program makes its own.")
+    for i, (what, stale, instead, said) in enumerate(STALE_PAGES):
+        folder = os.path.join(ctx.new_dir("stale"), "site")
+        shutil.copytree(ctx.program, folder)
+        page = os.path.join(folder, "index.html")
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        head, body = text.split("<main>")
+        changed = re.sub(stale, instead, body, count=1, flags=re.S)
+        check(changed != body, "the page has nothing to change for " + what)
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(head + "<main>" + changed)
+        drv.deploy(folder, copy=0)
+        drv.open(drv.site_under(0), new_user=True)
+        check(said in drv.output(), "the console does not say why the page's window gave way, " + what, drv.output())
+        check_eq(drv.window_elements(), elements, "the program's own window against the page's, " + what)
+        check_eq(differing(drv, picture(ctx, drv, "made"), painted), 0,
+                 "pixels of the program's own window that differ, " + what)
+        ctx.shot(drv, "programs-own-window-%d" % i)
+        run_once(drv, ["yes", "no"], [BURNS_QUICKLY, DISSOLVES_IN_ACETONE])
+        check_eq(drv.list_box().lines, [COTTON], "lines in the program's own window, " + what)

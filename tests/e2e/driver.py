@@ -140,7 +140,7 @@ CAPABILITY_NAMES = {
     "sideways-list": "a list box that scrolls sideways to a line wider than it, as the page asks: not WebKit's, "
                      "which draws its lines itself and scrolls them only up and down",
     "without-builtins": "the page opened again without one of the browser's built-ins (open_without), as in a "
-                        "browser that has not got it yet",
+                        "browser that has not got it yet, or with its scripts turned off (open_without_scripts)",
     "bare-access-keys": "a box's access keys answer without Alt too while one of its buttons has the focus, as "
                         "Windows' dialog manager takes them (GTK's take Alt)",
     "key-places": "a key named by the keysym it types under another layout (keyboard_layouts) reaches the program "

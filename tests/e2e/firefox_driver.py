@@ -95,6 +95,19 @@ class FirefoxDriver(WebDriverPage):
         if not self._run(*lacks(builtin)):
             raise AssertionError("the page finds %s after all" % builtin)
 
+    def open_without_scripts(self):
+        """The browser started again with JavaScript turned off in its
+        settings (javascript.enabled), for this start alone, the page opened
+        in it; waits for the page to load. The protocol's functions still
+        run in it."""
+        self._quit()
+        self._preferences["javascript.enabled"] = False
+        try:
+            self._launch(self.site.url)
+        finally:
+            del self._preferences["javascript.enabled"]
+        self.wait_until("the page to load", lambda: self._run(LOADED), 10)
+
     def _relaunch(self, preferences):
         """The browser started again with these preferences too, the page
         opened in it."""

@@ -122,6 +122,10 @@ WINDOW_ELEMENTS = script("window_elements")
 TEXT_SPACING = script("text_spacing")
 TEXT_FITS = script("text_fits")
 BOX_TARGETS = script("box_targets")
+# What is written anew into the page's window since the first look.
+WRITTEN = script("written")
+# Whether each of the loader's functions of the module is the module's own.
+MODULE_EXPORTS = script("module_exports")
 # A listener for the violations of the page's security policy, of the
 # function that tells the driver of each: run before the page loads.
 VIOLATIONS = script("violations")
@@ -224,6 +228,12 @@ class PageDriver(ServedPage):
         """The computed accessible description of each element that the CSS
         selector finds, in document order; None when the engine does not
         give them (the text that its ARIA relation names is taken then)."""
+        return None
+
+    def _accessible_shortcuts(self, selector):
+        """The keyboard shortcut that assistive technology is given of each
+        element that the CSS selector finds, in document order; None when
+        the engine does not give them."""
         return None
 
     def _page_hidden(self):
@@ -504,6 +514,27 @@ class PageDriver(ServedPage):
         bar's too."""
         self._box_to_answer()
         return [(name, _rect(r)) for name, r in json.loads(self._run(BOX_TARGETS, OPEN_BOX))]
+
+    def box_shortcuts(self):
+        """The keyboard shortcut of each of the open box's own buttons, as
+        assistive technology (a braille display too) is given it: by the
+        engine's accessibility tree where it gives one, as the page gives
+        the engine it otherwise (aria-keyshortcuts)."""
+        box = self._box_to_answer()
+        told = self._accessible_shortcuts(OPEN_BOX + " [role=dialog] " + BOX_BUTTONS)
+        return told if told is not None else [x["key"] for x in box["buttons"] if not x["frame"]]
+
+    def module_exports(self):
+        """(name, own) of each function that the loader has of the module's
+        exports, as its helpers call them: own when it is the module's own
+        WebAssembly function, not a function of JavaScript around it."""
+        return json.loads(self._run(MODULE_EXPORTS))
+
+    def window_written(self):
+        """What was written anew into the page's window since the first look
+        (js/written.js): the name or class of the element of each text put
+        in, taken out or changed."""
+        return json.loads(self._run(WRITTEN))
 
     def space_text(self):
         """Puts WCAG's text spacing on the page, as a reader's style sheet."""

@@ -9,10 +9,11 @@ every browser:
 import os
 
 import png
+import wait
 from driver import Rect
-from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, LAVSAN, LIST_NAME,
-                       LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check, check_box,
-                       check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
+from scenarios import (ACETATE, BURNS_QUICKLY, BUTTON_RECT, CLIENT_SIZE, DISSOLVES_IN_ACETONE, HOLD, LAVSAN,
+                       LIST_NAME, LIST_RECT, PATHS, SMELL_WHEN_BURNING, THREADS_FROM_MELT, WOOL, answer_run, check,
+                       check_box, check_eq, icon_tool, run_once, scenario, start_run, wait_focus)
 
 @scenario("page", needs=("window", "requests"))
 def page_loads_its_own_files_and_keeps_nothing(ctx):
@@ -56,19 +57,49 @@ def status_message_holds_the_newest_line(ctx):
     check_eq(drv.status_heard(), heard, "what the status region said, and held as the focus came back")
 
 
+# What a browser may lack, how the page is opened so, and what the page says
+# in Russian in place of a window that would do nothing.
+WITHOUT = [
+    ("WebAssembly", lambda drv: drv.open_without("WebAssembly", program=False),
+     "Этот браузер не умеет выполнять WebAssembly, без которого определитель волокон не работает: "
+     "откройте страницу в более новом браузере."),
+    ("scripts", lambda drv: drv.open_without_scripts(),
+     "Определителю волокон нужен JavaScript: включите его в настройках браузера и откройте страницу снова."),
+]
+
+
 @scenario("page", needs=("window", "without-builtins"))
-def page_says_so_where_the_browser_cannot_run_webassembly(ctx):
-    """A browser without WebAssembly gets a notice in Russian in place of
-    a window that would do nothing."""
+def page_says_so_where_the_browser_cannot_run_it(ctx):
+    """A browser without WebAssembly, or with its scripts turned off, gets
+    the page's notice alone, and no window."""
     drv = ctx.start()
-    drv.open_without("WebAssembly", program=False)
-    check_eq(drv.notices(), [NO_WEBASSEMBLY], "the page's notices without WebAssembly")
-    check_eq(drv.window_count(), 0, "windows the page shows without WebAssembly")
-    ctx.shot(drv, "without-webassembly")
+    for what, open_without, notice in WITHOUT:
+        open_without(drv)
+        check_eq(drv.notices(), [notice], "the page's notices without " + what)
+        check_eq(drv.window_count(), 0, "windows the page shows without " + what)
+        ctx.shot(drv, "without-" + what.lower())
 
 
-NO_WEBASSEMBLY = ("Этот браузер не умеет выполнять WebAssembly, без которого определитель волокон не работает: "
-                  "откройте страницу в более новом браузере.")
+# The exports that the loader's own helpers call from inside the program,
+# where a call into it from the page already keeps Asyncify's stack: only
+# the page's entries into the program (main, the handlers of its events)
+# need Asyncify's wrappers. Some 700 calls as the program starts would make
+# the one wrapper hot enough for V8's optimising compiler, and what that
+# compiler keeps is some 3 MB of the page's memory.
+INNER_EXPORTS = ("stackSave", "stackRestore", "setThrew", "dynCall_")
+
+
+@scenario("page")
+def loader_calls_the_modules_own_functions_from_inside_the_program(ctx):
+    """Once the program runs, the loader calls INNER_EXPORTS as the
+    module's own functions, and main through Asyncify's wrapper."""
+    drv = ctx.start()
+    exports = dict(drv.module_exports())
+    inner = sorted(n for n in exports if n.startswith(INNER_EXPORTS))
+    check(all(any(n.startswith(p) for n in inner) for p in INNER_EXPORTS),
+          "the loader does not call these exports by their names", INNER_EXPORTS, sorted(exports))
+    check_eq([n for n in inner if not exports[n]], [], "inner exports the loader calls through a wrapper")
+    check(not exports.get("main", True), "main is not called through Asyncify's wrapper, which it needs")
 
 
 # The page paints its window before the program has come (a slow network,
@@ -142,16 +173,47 @@ def differing(drv, a, b):
 def window_painted_before_the_program_is_the_programs(ctx):
     """The window the page paints before the program runs and the window
     once the program has taken it over are the same pixels and the same
-    elements."""
+    elements, and none of its text is written, and painted, anew."""
     drv = ctx.start()
     drv.start_held()
     before, elements = picture(ctx, drv, "before"), drv.window_elements()
     ctx.shot(drv, "before-the-program")
+    check_eq(drv.window_written(), [], "what was written into the window before the program ran")
     drv.release_program()
     after = picture(ctx, drv, "after")
     ctx.shot(drv, "program-running")
     check_eq(differing(drv, before, after), 0, "pixels that differ once the program runs")
     check_eq(drv.window_elements(), elements, "the window's elements once the program runs")
+    # Nothing painted anew, so that the page's largest contentful paint
+    # stays its first.
+    check_eq(drv.window_written(), [], "what the program wrote anew into the window as it took it over")
+
+
+@scenario("keyboard")
+def box_keys_with_shift(ctx):
+    """Assistive technology is told each of a box's buttons' shortcuts as
+    Alt and the capital letter. Shift+Tab from the box's first button, its
+    default, goes round to its last, and on back to the first. Shift+N
+    held, Shift let go first as a hand often does, answers No: N repeats
+    without Shift in the next box, as n, and is still the one held press.
+    Once it is up, Shift+N answers that box too."""
+    drv = ctx.start()
+    start_run(drv)
+    check_box(drv, BURNS_QUICKLY)
+    check_eq(drv.box_shortcuts(), ["Alt+Y", "Alt+N"], "the box's buttons' shortcuts to assistive technology")
+    wait_focus(drv, "box:Yes", "focus as the box opens")
+    for focus in ("box:No", "box:Yes"):
+        drv.key("shift+Tab")
+        wait_focus(drv, focus, "focus after Shift+Tab in the box")
+    drv.hold_key("shift+n", HOLD, ("shift", "n"))
+    check_box(drv, THREADS_FROM_MELT)
+    check(wait.stays(lambda: drv.open_box() == THREADS_FROM_MELT, 0.3),
+          "the held Shift+N's repeats without Shift answered the next box too")
+    wait_focus(drv, "box:Yes", "focus in the next box")
+    drv.key("shift+n")
+    drv.wait_until("the box to close after Shift+N", lambda: drv.open_box() != THREADS_FROM_MELT)
+    check(drv.no_box(0.3), "a box is open after Shift+N in the run's last box")
+    check_eq(drv.list_box().lines, [WOOL], "lines after Shift+N at both boxes")
 
 
 # Phone screens in CSS pixels: the panel (322 wide with its border) is

@@ -21,7 +21,8 @@ function pageState(openBox, icon, notice) {
   // An element's accessible name as ARIA gives it, or "".
   const name = el => (byId(el, "aria-labelledby") || {}).textContent || el.getAttribute("aria-label") || "";
   const active = document.activeElement;
-  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => !p.hidden) || null;
+  // The panel that shows: without scripts the page's own is there but not laid out.
+  const panel = [...document.querySelectorAll("section[aria-labelledby]")].find(p => p.checkVisibility()) || null;
   // Scroll bars that take no room (overlay ones, as WebKitGTK's and a
   // phone's) show while what they scroll overflows.
   const probe = document.createElement("div");
