@@ -83,7 +83,7 @@ for platform in $platforms; do
       deb
       mkdir -p "$dist/apt"
       cp "$build"/packages/fibreid_*.deb "$dist/apt/"
-      sh packaging/apt.sh "$dist/apt"
+      FIBRE_APT_DATE=$(cmake -DWHAT=date -P cmake/release.cmake) sh packaging/apt.sh "$dist/apt"
       ;;
     web)
       # The site's files (the page, the loader, the module, the manifest,

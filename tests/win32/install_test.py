@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Installs the Windows packages as their users do, in a fresh Wine prefix
 on a private desktop: the per-user installer silently (/S), and the Windows
-Installer package through msiexec /qn, then a newer one over it. Each time
+Installer package through msiexec /qn, each then (with --next-setup and
+--next-msi) upgraded in place by the next release's. Each time
 it checks the files, the Start-menu shortcut and the entry in the list of
 installed programs, starts the program through its shortcut as Explorer
 does and runs the start-up scenarios against it, uninstalls silently and
@@ -11,7 +12,7 @@ With --authority, the packages are signed ones: the program and the
 uninstaller they install must be signed too, by a certificate that
 authority issued; without it, they must be unsigned.
 
-usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi --next-msi NEWER.msi
+usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi [--next-setup NEWER.exe --next-msi NEWER.msi]
                        --version VERSION --next-version VERSION [--authority CA.pem] [--screenshots DIR]
 
 driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
@@ -74,12 +75,12 @@ def mentions(needle):
 
 
 class Installed(unittest.TestCase):
-    def check_files(self, folder, names):
+    def check_files(self, folder, names, version=None):
         path = WINE.unix_path(folder)
         self.assertTrue(os.path.isdir(path), "no folder %s" % folder)
         self.assertEqual(sorted(os.listdir(path)), sorted(names), "files in %s" % folder)
         exe = pe.read(os.path.join(path, "fibreid.exe")).version()
-        self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], OPTS.version)
+        self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], version or OPTS.version)
         for name in names:
             if name.endswith(".exe"):
                 self.check_signature(os.path.join(path, name))
@@ -165,6 +166,19 @@ class Installed(unittest.TestCase):
 
         self.start_through(shortcut, "nsis")
 
+        if OPTS.next_setup:
+            # The next release's setup, run silently over this one: one
+            # copy, the new one, in the same folder, and one entry.
+            self.assertEqual(WINE.run([OPTS.next_setup, "/S"]), 0, "exit code of the silent upgrade")
+            self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"], OPTS.next_version)
+            listed = WINE.registry(UNINSTALL.format("CURRENT_USER")) or {}
+            self.assertEqual([(k, v.get("DisplayVersion")) for k, v in listed.items()
+                              if v.get("DisplayName") == "fibreid"], [(key, OPTS.next_version)],
+                             "the entries after the upgrade")
+            self.assertEqual(pe.read(WINE.unix_path(uninstall)).version()["strings"]["041904B0"]["ProductVersion"],
+                             OPTS.next_version, "the uninstaller after the upgrade")
+            self.check_shortcut(shortcut, folder)
+
         # As Settings runs it: the quiet command line of the entry. The
         # uninstaller copies itself away and returns at once, so the test
         # waits for its work to be done. Two files are still in use when
@@ -238,14 +252,17 @@ class Installed(unittest.TestCase):
 
         self.start_through(shortcut, "msi")
 
-        # The newer package replaces this one in place: one entry, the new
-        # version, the same files.
-        self.assertEqual(install(OPTS.next_msi), 0, "exit code of the upgrade")
-        self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
-        self.assertEqual(sorted(os.listdir(WINE.unix_path(folder))), ["LICENSE.txt", "fibreid.exe"])
-        self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
+        installed = OPTS.msi
+        if OPTS.next_msi:
+            # The next release's package replaces this one in place: one
+            # entry, the new version, the same files.
+            self.assertEqual(install(OPTS.next_msi), 0, "exit code of the upgrade")
+            self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
+            self.check_files(folder, ["fibreid.exe", "LICENSE.txt"], OPTS.next_version)
+            self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
+            installed = OPTS.next_msi
 
-        self.assertEqual(WINE.run(["msiexec", "/x", WINE.windows_path(OPTS.next_msi), "/qn"]), 0,
+        self.assertEqual(WINE.run(["msiexec", "/x", WINE.windows_path(installed), "/qn"]), 0,
                          "exit code of msiexec /x /qn")
         self.assertEqual(entries(), [])
         # Windows Installer's own cache folder, made by its first run.
@@ -254,11 +271,12 @@ class Installed(unittest.TestCase):
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--setup", "--msi", "--next-msi", "--version", "--next-version"):
+    for name in ("--setup", "--msi", "--version", "--next-version"):
         ap.add_argument(name, required=True)
-    ap.add_argument("--screenshots")
-    ap.add_argument("--authority")
+    for name in ("--next-setup", "--next-msi", "--screenshots", "--authority"):
+        ap.add_argument(name)
     OPTS, rest = ap.parse_known_args()
-    for name in ("setup", "msi", "next_msi"):
-        setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
+    for name in ("setup", "msi", "next_setup", "next_msi"):
+        if getattr(OPTS, name):
+            setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
