@@ -175,8 +175,9 @@ class Installed(unittest.TestCase):
             self.assertEqual([(k, v.get("DisplayVersion")) for k, v in listed.items()
                               if v.get("DisplayName") == "fibreid"], [(key, OPTS.next_version)],
                              "the entries after the upgrade")
-            self.assertEqual(pe.read(WINE.unix_path(uninstall)).version()["strings"]["041904B0"]["ProductVersion"],
-                             OPTS.next_version, "the uninstaller after the upgrade")
+            self.assertEqual(pe.read(WINE.unix_path(uninstall)).version()["product"],
+                             tuple(int(n) for n in OPTS.next_version.split(".")) + (0,),
+                             "the uninstaller after the upgrade")
             self.check_shortcut(shortcut, folder)
 
         # As Settings runs it: the quiet command line of the entry. The
