@@ -20,6 +20,7 @@ driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
 import argparse
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -72,6 +73,25 @@ def mentions(needle):
                 if needle in ("%s=%s" % (name, value)).lower():
                     found.append("%s: %s=%s" % (key, name, value))
     return found
+
+
+README = os.path.join(HERE, "..", "..", "README.md")
+
+
+def as_readme_says(start, package):
+    """Runs the administrator's Wine line of README.md that begins with
+    START after its "wine cmd /c ", as a shell runs it, in the folder of
+    PACKAGE, whose name stands for the README's file of that kind: the
+    test runs the README's own commands, which thus cannot drift from what
+    works. Returns the exit code."""
+    with open(README, encoding="utf-8") as f:
+        lines = [l.strip() for l in f if l.startswith("    wine cmd /c " + start)]
+    if len(lines) != 1:
+        raise AssertionError("README.md has %d lines 'wine cmd /c %s...'" % (len(lines), start))
+    line = re.sub(r"fibreid-\d+\.\d+\.\d+(-setup\.exe|\.msi)", os.path.basename(package), lines[0])
+    print("$ " + line, flush=True)
+    return subprocess.run(line, shell=True, env=WINE.env, cwd=os.path.dirname(package), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=120).returncode
 
 
 class Installed(unittest.TestCase):
@@ -143,7 +163,7 @@ class Installed(unittest.TestCase):
         key = UNINSTALL.format("CURRENT_USER") + r"\fibreid"
         before = drive_c()
 
-        self.assertEqual(WINE.run([OPTS.setup, "/S"]), 0, "exit code of the silent install")
+        self.assertEqual(as_readme_says("fibreid-", OPTS.setup), 0, "exit code of the silent install")
         self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"])
         self.check_shortcut(shortcut, folder)
         uninstaller = pe.read(WINE.unix_path(folder + r"\uninstall.exe"))
@@ -169,7 +189,7 @@ class Installed(unittest.TestCase):
         if OPTS.next_setup:
             # The next release's setup, run silently over this one: one
             # copy, the new one, in the same folder, and one entry.
-            self.assertEqual(WINE.run([OPTS.next_setup, "/S"]), 0, "exit code of the silent upgrade")
+            self.assertEqual(as_readme_says("fibreid-", OPTS.next_setup), 0, "exit code of the silent upgrade")
             self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"], OPTS.next_version)
             listed = WINE.registry(UNINSTALL.format("CURRENT_USER")) or {}
             self.assertEqual([(k, v.get("DisplayVersion")) for k, v in listed.items()
@@ -196,7 +216,7 @@ class Installed(unittest.TestCase):
             drv = ctx.start()
             first = WINE.start([uninstall, "_?=" + f["TEMP"]])
             wait_for("the uninstaller's first page", lambda: x11.visible_windows(pid=first.pid))
-            self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
+            self.assertEqual(as_readme_says('"%LOCALAPPDATA%', OPTS.setup), 0, "exit code of the silent uninstall")
             wait_for("the uninstaller to begin",
                      lambda: not os.path.exists(WINE.unix_path(folder + r"\LICENSE.txt")))
             self.assertIsNone(first.poll(), "the uninstaller at its first page ended by itself")
@@ -257,14 +277,13 @@ class Installed(unittest.TestCase):
         if OPTS.next_msi:
             # The next release's package replaces this one in place: one
             # entry, the new version, the same files.
-            self.assertEqual(install(OPTS.next_msi), 0, "exit code of the upgrade")
+            self.assertEqual(as_readme_says("msiexec /i", OPTS.next_msi), 0, "exit code of the upgrade")
             self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
             self.check_files(folder, ["fibreid.exe", "LICENSE.txt"], OPTS.next_version)
             self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
             installed = OPTS.next_msi
 
-        self.assertEqual(WINE.run(["msiexec", "/x", WINE.windows_path(installed), "/qn"]), 0,
-                         "exit code of msiexec /x /qn")
+        self.assertEqual(as_readme_says("msiexec /x", installed), 0, "exit code of msiexec /x /qn")
         self.assertEqual(entries(), [])
         # Windows Installer's own cache folder, made by its first run.
         self.check_gone(before, [folder, shortcut], ["windows/Installer"])
