@@ -71,12 +71,19 @@ if(signing)
   endforeach()
   set(sign_uninstaller "-DSIGN=${line}")
 endif()
+# makensis runs twice (installer.nsi says why): the uninstaller, with its
+# own description, then the installer that carries it.
+set(nsis ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DEXE=${stage}/fibreid.exe
+    -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON} -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT})
+set(uninstaller ${out}/uninstaller/uninstall.exe)
 add_custom_command(
   OUTPUT ${setup}
-  COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DOUTFILE=${setup}
-          -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
-          -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${FIBRE_DESCRIPTION}
-          ${sign_uninstaller} ${here}/installer.nsi
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}/uninstaller
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/uninstaller
+  COMMAND ${nsis} "-DFILE_DESCRIPTION=fibreid Uninstall" -DOUTFILE=${out}/uninstaller/unused-setup.exe
+          -DEXPORT_UNINST=${uninstaller} ${sign_uninstaller} ${here}/installer.nsi
+  COMMAND ${nsis} "-DFILE_DESCRIPTION=fibreid Setup" -DOUTFILE=${setup} -DIMPORT_UNINST=${uninstaller}
+          ${here}/installer.nsi
   ${sign_setup}
   DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON} ${signing_depends}
   COMMENT "Building the installer"
@@ -160,7 +167,7 @@ if(BUILD_TESTING)
   set_tests_properties(win32_packages e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi
       PROPERTIES LABELS release)
   set_tests_properties(e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi PROPERTIES
-      ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>"
+      ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>;FIBRE_WINE_COMMAND_LINE=$<TARGET_FILE:win32_command_line>"
       TIMEOUT 300
       PROCESSORS 2
       ENVIRONMENT_MODIFICATION "WINEPREFIX=unset:;WINESERVER=unset:;WINEDEBUG=unset:")

@@ -41,6 +41,7 @@ import x11  # noqa: E402
 
 OPTS = DESKTOP = WINE = None
 UNINSTALL = r"HKEY_{}\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+PENDING = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager"
 PUBLISHER = "The fibreid developers"
 
 
@@ -78,20 +79,35 @@ def mentions(needle):
 README = os.path.join(HERE, "..", "..", "README.md")
 
 
-def as_readme_says(start, package):
-    """Runs the administrator's Wine line of README.md that begins with
-    START after its "wine cmd /c ", as a shell runs it, in the folder of
-    PACKAGE, whose name stands for the README's file of that kind: the
+def as_readme_says(tag, package=None):
+    """Starts the administrator's Wine lines of README.md that end in the
+    comment "# TAG", one after the other as a shell runs them, in the folder
+    of PACKAGE, whose name stands for the README's file of its kind: the
     test runs the README's own commands, which thus cannot drift from what
-    works. Returns the exit code."""
+    works. Returns the process."""
     with open(README, encoding="utf-8") as f:
-        lines = [l.strip() for l in f if l.startswith("    wine cmd /c " + start)]
-    if len(lines) != 1:
-        raise AssertionError("README.md has %d lines 'wine cmd /c %s...'" % (len(lines), start))
-    line = re.sub(r"fibreid-\d+\.\d+\.\d+(-setup\.exe|\.msi)", os.path.basename(package), lines[0])
-    print("$ " + line, flush=True)
-    return subprocess.run(line, shell=True, env=WINE.env, cwd=os.path.dirname(package), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=120).returncode
+        lines = [m.group(1) for m in (re.fullmatch(r"    (wine .*?)\s+# %s" % re.escape(tag), l.rstrip("\n"))
+                                      for l in f) if m]
+    if not lines:
+        raise AssertionError("README.md has no line 'wine ...  # %s'" % tag)
+    if package:
+        lines = [re.sub(r"fibreid-\d+\.\d+\.\d+(-setup\.exe|\.msi)", os.path.basename(package), l) for l in lines]
+    print("\n".join("$ " + l for l in lines), flush=True)
+    return subprocess.Popen(" && ".join(lines), shell=True, env=WINE.env,
+                            cwd=os.path.dirname(package) if package else WINE.root,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def as_windows_runs(command_line):
+    """Starts COMMAND_LINE as Settings and deployment tools run an uninstall
+    entry's: given to CreateProcess as it is, with no shell."""
+    return subprocess.Popen(["wine", os.environ["FIBRE_WINE_COMMAND_LINE"]],
+                            env=dict(WINE.env, FIBRE_COMMAND_LINE=command_line), cwd=WINE.root,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def ended(process, timeout=120):
+    return process.wait(timeout)
 
 
 class Installed(unittest.TestCase):
@@ -163,7 +179,7 @@ class Installed(unittest.TestCase):
         key = UNINSTALL.format("CURRENT_USER") + r"\fibreid"
         before = drive_c()
 
-        self.assertEqual(as_readme_says("fibreid-", OPTS.setup), 0, "exit code of the silent install")
+        self.assertEqual(ended(as_readme_says("setup", OPTS.setup)), 0, "exit code of the silent install")
         self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"])
         self.check_shortcut(shortcut, folder)
         uninstaller = pe.read(WINE.unix_path(folder + r"\uninstall.exe"))
@@ -175,11 +191,13 @@ class Installed(unittest.TestCase):
         self.assertIsNotNone(entry, "no key %s" % key)
         exe, uninstall = folder + r"\fibreid.exe", folder + r"\uninstall.exe"
         self.assertEqual({k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "DisplayIcon", "Publisher",
-                                                     "UninstallString", "QuietUninstallString", "NoModify",
-                                                     "NoRepair")},
+                                                     "UninstallString", "NoModify", "NoRepair")},
                          {"DisplayName": "fibreid", "DisplayVersion": OPTS.version, "DisplayIcon": exe + ",0",
-                          "Publisher": PUBLISHER, "UninstallString": '"%s"' % uninstall,
-                          "QuietUninstallString": '"%s" /S' % uninstall, "NoModify": 1, "NoRepair": 1})
+                          "Publisher": PUBLISHER, "UninstallString": '"%s"' % uninstall, "NoModify": 1,
+                          "NoRepair": 1})
+        # Windows' prompts and Task Manager name a program by this.
+        [strings] = uninstaller.version()["strings"].values()
+        self.assertEqual(strings.get("FileDescription"), "fibreid Uninstall", "the uninstaller's description")
         size = sum(os.path.getsize(os.path.join(WINE.unix_path(folder), n))
                    for n in os.listdir(WINE.unix_path(folder)))
         self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, "EstimatedSize in KB")
@@ -189,7 +207,7 @@ class Installed(unittest.TestCase):
         if OPTS.next_setup:
             # The next release's setup, run silently over this one: one
             # copy, the new one, in the same folder, and one entry.
-            self.assertEqual(as_readme_says("fibreid-", OPTS.next_setup), 0, "exit code of the silent upgrade")
+            self.assertEqual(ended(as_readme_says("setup", OPTS.next_setup)), 0, "exit code of the silent upgrade")
             self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"], OPTS.next_version)
             listed = WINE.registry(UNINSTALL.format("CURRENT_USER")) or {}
             self.assertEqual([(k, v.get("DisplayVersion")) for k, v in listed.items()
@@ -200,47 +218,46 @@ class Installed(unittest.TestCase):
                              "the uninstaller after the upgrade")
             self.check_shortcut(shortcut, folder)
 
-        # As Settings runs it: the quiet command line of the entry. The
-        # uninstaller copies itself away and returns at once, so the test
-        # waits for its work to be done. Two files are still in use when
-        # that work begins (it has deleted the licence, which goes first)
-        # and must go all the same once they are free: the program, open
-        # and closed by its user only then, and the uninstaller's own
-        # file, here held by a run of it waiting at its first page, as the
-        # run that started the copy holds it until it has ended (on a busy
-        # machine, often after the copy has begun).
+        # Silently, as a deployment script that goes on with its next step
+        # once it returns: the signed packages' test runs the entry's quiet
+        # command line as Windows runs it, the other the README's lines.
+        # Two files are still in use when its work begins (it has deleted
+        # the licence, which goes first) and must go all the same once they
+        # are free: the program, open and closed by its user only then, and
+        # the uninstaller's own file, here held by a run of it waiting at
+        # its first page. When it returns, nothing of the program is left,
+        # in the temporary folder neither, and nothing waits for a restart.
+        quiet = entry["QuietUninstallString"]
         ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
                           "nsis-closed-while-uninstalling")
-        first = None
+        first = uninstalling = None
         try:
             drv = ctx.start()
             first = WINE.start([uninstall, "_?=" + f["TEMP"]])
             wait_for("the uninstaller's first page", lambda: x11.visible_windows(pid=first.pid))
-            self.assertEqual(as_readme_says('"%LOCALAPPDATA%', OPTS.setup), 0, "exit code of the silent uninstall")
+            uninstalling = as_windows_runs(quiet) if OPTS.authority else as_readme_says("uninstall")
             wait_for("the uninstaller to begin",
                      lambda: not os.path.exists(WINE.unix_path(folder + r"\LICENSE.txt")))
             self.assertIsNone(first.poll(), "the uninstaller at its first page ended by itself")
+            self.assertIsNone(uninstalling.poll(), "the silent uninstall returned with files in use")
             ctx.close(drv, "the uninstaller began")
         finally:
             if first is not None:
                 wait.exit_or_kill(first, 0)
             ctx.cleanup()
-        try:
-            wait_for("the uninstaller", lambda: WINE.registry(key) is None
-                     and not os.path.exists(WINE.unix_path(folder)))
-        except AssertionError as e:
-            path = WINE.unix_path(folder)
-            raise AssertionError("%s: its entry is %s, its folder holds %s" % (
-                e, "gone" if WINE.registry(key) is None else "still there",
-                sorted(os.listdir(path)) if os.path.isdir(path) else "nothing")) from None
+        self.assertEqual(ended(uninstalling), 0, "exit code of the silent uninstall")
+        path = WINE.unix_path(folder)
+        self.assertFalse(WINE.registry(key) is not None or os.path.exists(path),
+                         "the silent uninstall returned before it was done: its entry is %s, its folder holds %s"
+                         % ("gone" if WINE.registry(key) is None else "still there",
+                            sorted(os.listdir(path)) if os.path.isdir(path) else "nothing"))
+        self.assertEqual([v["PendingFileRenameOperations"] for v in (WINE.registry(PENDING) or {}).values()
+                          if "PendingFileRenameOperations" in v], [], "files left for a restart to delete")
         # Left by design: the user's Programs folder, which every per-user
-        # program shares, and the uninstaller's copy of itself in the
-        # temporary folder (a running program cannot delete itself; NSIS
-        # has it deleted at the next restart, where Windows allows that).
+        # program shares.
         c = WINE.unix_path("C:\\")
         programs = re.escape(os.path.relpath(WINE.unix_path(f["LOCALAPPDATA"] + r"\Programs"), c))
-        temp = re.escape(os.path.relpath(WINE.unix_path(f["TEMP"]), c))
-        self.check_gone(before, [folder, shortcut], [programs, temp + r"/~nsu\d+\.tmp(/Un\.exe)?"])
+        self.check_gone(before, [folder, shortcut], [programs])
 
     def test_per_machine_package(self):
         folder = WINE.folders("ProgramFiles")["ProgramFiles"] + r"\fibreid"
@@ -277,13 +294,13 @@ class Installed(unittest.TestCase):
         if OPTS.next_msi:
             # The next release's package replaces this one in place: one
             # entry, the new version, the same files.
-            self.assertEqual(as_readme_says("msiexec /i", OPTS.next_msi), 0, "exit code of the upgrade")
+            self.assertEqual(ended(as_readme_says("msi", OPTS.next_msi)), 0, "exit code of the upgrade")
             self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
             self.check_files(folder, ["fibreid.exe", "LICENSE.txt"], OPTS.next_version)
             self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
             installed = OPTS.next_msi
 
-        self.assertEqual(as_readme_says("msiexec /x", installed), 0, "exit code of msiexec /x /qn")
+        self.assertEqual(ended(as_readme_says("msi uninstall", installed)), 0, "exit code of msiexec /x /qn")
         self.assertEqual(entries(), [])
         # Windows Installer's own cache folder, made by its first run.
         self.check_gone(before, [folder, shortcut], ["windows/Installer"])
