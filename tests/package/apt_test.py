@@ -27,6 +27,7 @@ import release
 
 OPTS = None
 NEXT = None
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def gpg(home, *args, **kw):
@@ -213,6 +214,28 @@ class Repository(unittest.TestCase):
         print(news)
         self.assertEqual(re.findall(r"^Version (\S+)$", news, re.M), [NEXT, OPTS.version])
         self.assertIn(release.NEXT_CHANGE.split(":")[0], news)
+
+    def test_readme_lines_fetch_the_keyring_and_sources(self):
+        # The machine's lines of README.md as an administrator types them,
+        # from the README itself, with this server for the school's address
+        # and a folder of the test's for /etc/apt/: they fetch the
+        # repository's own keyring and sources file.
+        etc = os.path.join(self.tmp, "readme-machine", "etc", "apt")
+        os.makedirs(os.path.join(etc, "sources.list.d"))  # as apt installs it
+        with open(README, encoding="utf-8") as f:
+            lines = [l.strip()[len("sudo "):] for l in f if re.match(r"    sudo (install -d|wget) ", l)]
+        self.assertEqual(len(lines), 3, "README.md's lines that fetch the keyring and the sources file")
+        url = "http://127.0.0.1:%d/%s/" % (self.server.server_address[1], NEXT)
+        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        for line in lines:
+            line = line.replace("https://school.example/fibreid/", url).replace("/etc/apt/", etc + "/")
+            r = subprocess.run(line, shell=True, env=env, capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, "$ %s\n%s%s" % (line, r.stdout, r.stderr))
+        for name, fetched in (("fibreid.gpg", "keyrings/fibreid.gpg"),
+                              ("fibreid.sources", "sources.list.d/fibreid.sources")):
+            with self.subTest(name), open(os.path.join(self.repos[NEXT], name), "rb") as a, \
+                    open(os.path.join(etc, fetched), "rb") as b:
+                self.assertTrue(a.read() == b.read(), "%s is not the repository's %s" % (fetched, name))
 
     def test_update_trusts_it_through_signed_by(self):
         m = self.machine(OPTS.version)

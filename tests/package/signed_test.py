@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "win32"))
 import pe  # noqa: E402
 
 OPTS = NEXT = None
+README = os.path.join(HERE, "..", "..", "README.md")
 UNSIGNED_LINE = "the Windows files are not signed"
 
 
@@ -124,6 +125,17 @@ class Signing(unittest.TestCase):
                 self.assertTrue(ok, report)
                 self.assertEqual(release.signer(report), ("SHA256", release.SIGNER), report)
                 self.assertIn("Timestamp is not available", report, "a time stamp nobody asked for")
+
+    def test_readme_verify_line_verifies(self):
+        # README.md's own line, with the test's authority for the school's
+        # and its MSI for the one in dist/.
+        with open(README, encoding="utf-8") as f:
+            [line] = [l.split("#")[0].strip() for l in f if l.startswith("    osslsigncode verify ")]
+        msi = self.files(self.signed)["msi"]
+        line = line.replace("authority.pem", self.authority).replace("dist/fibreid-1.0.0.msi", msi)
+        r = subprocess.run(line, shell=True, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, "$ %s\n%s%s" % (line, r.stdout, r.stderr))
+        self.assertEqual(release.signer(r.stdout), ("SHA256", release.SIGNER), r.stdout)
 
     def test_one_changed_byte_breaks_each_signature(self):
         for what, path in self.files(self.signed).items():
