@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Installs the Windows packages as their users do, in a fresh Wine prefix
-on a private desktop: the per-user installer silently (/S), and the Windows
-Installer package through msiexec /qn, each then (with --next-setup and
---next-msi) upgraded in place by the next release's. Each time
-it checks the files, the Start-menu shortcut and the entry in the list of
-installed programs, starts the program through its shortcut as Explorer
-does and runs the start-up scenarios against it, uninstalls silently and
-checks that nothing of the program is left.
+on a private desktop, with the administrator's commands of README.md taken
+from it: the per-user installer silently (/S), and the Windows Installer
+package through msiexec /qn, each then (with --next-setup and --next-msi)
+upgraded in place by the next release's. Each time it checks the files,
+the Start-menu shortcut and the entry in the list of installed programs,
+starts the program through its shortcut as Explorer does and runs the
+start-up scenarios against it, uninstalls silently and checks, the moment
+the uninstall returns, that nothing of the program is left.
 
 With --authority, the packages are signed ones: the program and the
 uninstaller they install must be signed too, by a certificate that
@@ -15,7 +16,9 @@ authority issued; without it, they must be unsigned.
 usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi [--next-setup NEWER.exe --next-msi NEWER.msi]
                        --version VERSION --next-version VERSION [--authority CA.pem] [--screenshots DIR]
 
-driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
+driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests, and
+the program that runs a command line as Windows runs an uninstall entry's
+from FIBRE_WINE_COMMAND_LINE.
 """
 import argparse
 import os
