@@ -8,17 +8,16 @@ set(FIBRE_MAINTAINER "${FIBRE_PUBLISHER} <developers@fibreid.invalid>")
 set(here ${CMAKE_CURRENT_SOURCE_DIR}/gtk)
 set(out ${CMAKE_CURRENT_BINARY_DIR}/gtk)
 
-# The changelog's date is the release's, in the form Debian reads.
-execute_process(
-  COMMAND ${FIBRE_PYTHON} -c
-          "import datetime, email.utils, sys; d = datetime.datetime.strptime(sys.argv[1], '%Y-%m-%d'); print(email.utils.format_datetime(d.replace(tzinfo=datetime.timezone.utc)))"
-          ${FIBRE_RELEASE_DATE}
-  OUTPUT_VARIABLE FIBRE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The changelog and AppStream's <releases> list every release of RELEASES.
+file(MAKE_DIRECTORY ${out})
+set(releases ${FIBRE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/releases.py ${FIBRE_RELEASES} ${PROJECT_VERSION})
+execute_process(COMMAND ${releases} changelog ${FIBRE_MAINTAINER} ${out}/changelog COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${releases} metainfo ${out}/releases.xml COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${out}/releases.xml FIBRE_RELEASES_XML)
 
 configure_file(${here}/app.desktop.in ${out}/${FIBRE_APP_ID}.desktop @ONLY)
 configure_file(${here}/app.metainfo.xml.in ${out}/${FIBRE_APP_ID}.metainfo.xml @ONLY)
 configure_file(${here}/fibreid.1.in ${out}/fibreid.1 @ONLY)
-configure_file(${here}/changelog.in ${out}/changelog @ONLY)
 
 # The theme's icons, drawn at build time from the same artwork as the
 # Windows icon.

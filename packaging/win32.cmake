@@ -71,12 +71,19 @@ if(signing)
   endforeach()
   set(sign_uninstaller "-DSIGN=${line}")
 endif()
+# makensis runs twice (installer.nsi says why): the uninstaller, with its
+# own description, then the installer that carries it.
+set(nsis ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DEXE=${stage}/fibreid.exe
+    -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON} -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT})
+set(uninstaller ${out}/uninstaller/uninstall.exe)
 add_custom_command(
   OUTPUT ${setup}
-  COMMAND ${FIBRE_MAKENSIS} -V2 -DVERSION=${version} -DVERSION4=${FIBRE_VERSION4} -DOUTFILE=${setup}
-          -DEXE=${stage}/fibreid.exe -DLICENSE=${stage}/LICENSE.txt -DICON=${FIBRE_ICON}
-          -DPUBLISHER=${FIBRE_PUBLISHER} -DCOPYRIGHT=${FIBRE_COPYRIGHT} -DDESCRIPTION=${FIBRE_DESCRIPTION}
-          ${sign_uninstaller} ${here}/installer.nsi
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}/uninstaller
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/uninstaller
+  COMMAND ${nsis} "-DFILE_DESCRIPTION=fibreid Uninstall" -DOUTFILE=${out}/uninstaller/unused-setup.exe
+          -DEXPORT_UNINST=${uninstaller} ${sign_uninstaller} ${here}/installer.nsi
+  COMMAND ${nsis} "-DFILE_DESCRIPTION=fibreid Setup" -DOUTFILE=${setup} -DIMPORT_UNINST=${uninstaller}
+          ${here}/installer.nsi
   ${sign_setup}
   DEPENDS ${here}/installer.nsi ${stage}/fibreid.exe ${stage}/LICENSE.txt ${FIBRE_ICON} ${signing_depends}
   COMMENT "Building the installer"
@@ -104,39 +111,33 @@ function(fibre_msi msi version)
     VERBATIM)
 endfunction()
 set(msi ${dist}/fibreid-${version}.msi)
-math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
-set(next ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
-set(next_msi ${out}/next/fibreid-${next}.msi)
 if(NOT missing)
   fibre_msi(${msi} ${version})
   add_custom_target(package DEPENDS ${zip} ${setup} ${msi})
-  # The same package one patch version on, which the MSI's test upgrades to.
-  fibre_msi(${next_msi} ${next})
-  add_custom_target(fibre_win32_next_msi DEPENDS ${next_msi})
 else()
   list(JOIN missing ", " missing)
-  set(fail ${CMAKE_COMMAND} -E echo "The Windows packages need ${missing}: install them (sh tools/setup.sh)"
-      COMMAND ${CMAKE_COMMAND} -E false)
-  add_custom_target(package COMMAND ${fail} VERBATIM)
-  add_custom_target(fibre_win32_next_msi COMMAND ${fail} VERBATIM)
+  add_custom_target(package COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages need ${missing}: install them (sh tools/setup.sh)"
+                    COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
 endif()
 
 if(BUILD_TESTING)
   # The artefacts read as files, then installed, started and uninstalled
   # under Wine, each kind in a fresh prefix of its own on a private desktop.
-  # The MSI's test also upgrades it to the same package one patch version
-  # on. They are built first, by a test of their own: the release tier needs
-  # no build step beyond the plain one.
-  add_test(NAME win32_packages_build
-           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package fibre_win32_next_msi)
+  # They are built first, by a test of their own: the release tier needs no
+  # build step beyond the plain one.
+  add_test(NAME win32_packages_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
   set_tests_properties(win32_packages_build PROPERTIES FIXTURES_SETUP win32_dist LABELS release TIMEOUT 600)
   add_test(NAME win32_packages
            COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/win32/package_test.py
                    --exe $<TARGET_FILE:fibreid> --dist ${dist} --license ${PROJECT_SOURCE_DIR}/LICENSE
                    --version ${version} --epoch-file ${out}/epoch)
   # The same, signed by tools/package.sh with a throwaway certificate in a
-  # copy of the source tree, checked with osslsigncode; the signed
-  # installers then go through the same installs.
+  # copy of the source tree, checked with osslsigncode; then the next
+  # release made there as README.md says (an entry in RELEASES, package.sh
+  # once more). The signed installers go through the same installs, and
+  # each is upgraded in place to its next release.
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
   set(signed ${CMAKE_CURRENT_BINARY_DIR}/signed)
   add_test(NAME win32_signed
            COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/package/signed_test.py
@@ -144,9 +145,10 @@ if(BUILD_TESTING)
   set_tests_properties(win32_signed PROPERTIES FIXTURES_SETUP win32_signed_dist LABELS release TIMEOUT 600)
   set(names installer msi signed_installer signed_msi)
   set(cases test_per_user_installer test_per_machine_package test_per_user_installer test_per_machine_package)
-  set(unsigned_files --setup ${setup} --msi ${msi} --next-msi ${next_msi})
+  set(unsigned_files --setup ${setup} --msi ${msi})
   set(signed_files --setup ${signed}/fibreid-${version}-setup.exe --msi ${signed}/fibreid-${version}.msi
-                   --next-msi ${signed}/fibreid-${next}.msi --authority ${signed}/authority.pem)
+                   --next-setup ${signed}/fibreid-${next}-setup.exe --next-msi ${signed}/fibreid-${next}.msi
+                   --authority ${signed}/authority.pem)
   foreach(name case IN ZIP_LISTS names cases)
     if(name MATCHES "^signed_")
       set(files ${signed_files})
@@ -165,7 +167,7 @@ if(BUILD_TESTING)
   set_tests_properties(win32_packages e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi
       PROPERTIES LABELS release)
   set_tests_properties(e2e_wine_installer e2e_wine_msi e2e_wine_signed_installer e2e_wine_signed_msi PROPERTIES
-      ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>"
+      ENVIRONMENT "FIBRE_WINE_DRIVER=$<TARGET_FILE:e2e_driver>;FIBRE_WINE_COMMAND_LINE=$<TARGET_FILE:win32_command_line>"
       TIMEOUT 300
       PROCESSORS 2
       ENVIRONMENT_MODIFICATION "WINEPREFIX=unset:;WINESERVER=unset:;WINEDEBUG=unset:")

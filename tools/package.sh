@@ -3,7 +3,8 @@
 #   linux     fibreid_VERSION_amd64.deb, the GTK program for Debian and its kin
 #   windows   the zip, the installer and the MSI of the Windows program
 #   web       fibreid_VERSION_web.zip, the static site of the web build
-#   apt       apt/, the .deb in a signed apt repository (packaging/apt.sh)
+#   apt       apt/, the .deb in a signed apt repository (packaging/apt.sh),
+#             dated by the newest release in RELEASES
 # `sh tools/package.sh` builds the first three, `sh tools/package.sh linux`
 # one platform's. Every time stamp in them is the commit's date (or the
 # SOURCE_DATE_EPOCH given; see cmake/release.cmake), so two builds of one
@@ -83,7 +84,7 @@ for platform in $platforms; do
       deb
       mkdir -p "$dist/apt"
       cp "$build"/packages/fibreid_*.deb "$dist/apt/"
-      sh packaging/apt.sh "$dist/apt"
+      FIBRE_APT_DATE=$(cmake -DWHAT=date -P cmake/release.cmake) sh packaging/apt.sh "$dist/apt"
       ;;
     web)
       # The site's files (the page, the loader, the module, the manifest,

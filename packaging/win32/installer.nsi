@@ -2,6 +2,13 @@
 ; user's own Programs folder, a Start-menu shortcut and an entry in the
 ; user's list of installed programs. makensis gets the version, the names
 ; and the input files on its command line (packaging/win32.cmake).
+;
+; It runs twice, because NSIS gives an uninstaller that it writes the
+; installer's own file properties, and Windows' prompts and Task Manager
+; name a program by its FileDescription: once with EXPORT_UNINST (the file
+; the uninstaller is copied to) and the uninstaller's description, whose
+; installer is thrown away; then with IMPORT_UNINST, that file, which the
+; installer carries as it is, and the installer's description.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -28,6 +35,9 @@ ShowUninstDetails nevershow
 !ifdef SIGN
   !uninstfinalize '${SIGN}' = 0
 !endif
+!ifdef EXPORT_UNINST
+  !uninstfinalize 'cp "%1" "${EXPORT_UNINST}"' = 0
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -35,8 +45,10 @@ ShowUninstDetails nevershow
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!ifndef IMPORT_UNINST
+  !insertmacro MUI_UNPAGE_CONFIRM
+  !insertmacro MUI_UNPAGE_INSTFILES
+!endif
 !insertmacro MUI_LANGUAGE "Russian"
 
 VIProductVersion "${VERSION4}"
@@ -44,7 +56,7 @@ VIFileVersion "${VERSION4}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "fibreid"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "${DESCRIPTION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "${FILE_DESCRIPTION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "${COPYRIGHT}"
 
@@ -53,7 +65,11 @@ Section
   SetOutPath "$INSTDIR"
   File "/oname=fibreid.exe" "${EXE}"
   File "/oname=LICENSE.txt" "${LICENSE}"
+!ifdef IMPORT_UNINST
+  File "/oname=uninstall.exe" "${IMPORT_UNINST}"
+!else
   WriteUninstaller "$INSTDIR\uninstall.exe"
+!endif
   CreateShortcut "$SMPROGRAMS\fibreid.lnk" "$INSTDIR\fibreid.exe" "" "$INSTDIR\fibreid.exe" 0
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "fibreid"
@@ -62,13 +78,24 @@ Section
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; An uninstaller started from this folder copies itself to the temporary
+  ; folder, starts the copy and ends at once: whoever waits for it, a
+  ; deployment script that installs next, races the copy's work, and the
+  ; copy is left behind for a restart to delete. Only a process whose file
+  ; is elsewhere can wait for the uninstall to end and then remove what
+  ; ran it: the system's command prompt, which copies the uninstaller to
+  ; a file of its own in the temporary folder, runs it there on this folder
+  ; (_?=, which makes it stay where it is and end only when done) and
+  ; deletes it, ending with its exit code. README.md gives the same steps.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
+    `"$SYSDIR\cmd.exe" /d /v:on /c "set "f=%TEMP%\fibreid-uninstall-!RANDOM!.exe" & copy /y "$INSTDIR\uninstall.exe" "!f!" >nul && "!f!" /S _?=$INSTDIR& set rc=!errorlevel! & del /f /q "!f!" & exit !rc!"`
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+!ifndef IMPORT_UNINST
 ; Windows deletes no file of a running program. The uninstaller run from
 ; the folder copies itself to the temporary folder, starts the copy and
 ; ends, and it is the copy that gets here: the first one may not have
@@ -107,3 +134,4 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\fibreid.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
+!endif

@@ -6,7 +6,7 @@ it through the Signed-By of the repository's own fibreid.sources, fetches
 the package with its hash, offers the next release as an upgrade, and
 refuses a changed index, an unsigned one and one signed by another key.
 
-    apt_test.py --source DIR --version V
+    apt_test.py --source DIR --version V --release-date YYYY-MM-DD
 
 Prints the apt commands of the upgrade and what apt says."""
 
@@ -20,12 +20,14 @@ import shutil
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 import release
 
 OPTS = None
 NEXT = None
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def gpg(home, *args, **kw):
@@ -42,11 +44,6 @@ def make_key(home, name, passphrase, out):
     with open(out, "wb") as f:
         f.write(gpg(home, "--passphrase", passphrase, "--armor", "--export-secret-keys", fpr).stdout)
     return fpr
-
-
-def next_version(version):
-    major, minor, patch = version.split(".")
-    return "%s.%s.%d" % (major, minor, int(patch) + 1)
 
 
 class Machine:
@@ -107,7 +104,7 @@ class Repository(unittest.TestCase):
         stranger = os.path.join(keys, "stranger.asc")
         make_key(home, "stranger", "", stranger)
 
-        tree = os.path.join(cls.tmp, "tree")
+        tree = cls.tree = os.path.join(cls.tmp, "tree")
         release.copy_tracked(OPTS.source, tree)
         env = release.release_env(OPTS.source)
         cls.without_key = release.package(tree, ["apt"], env, check=False)
@@ -123,13 +120,13 @@ class Repository(unittest.TestCase):
             shutil.copytree(os.path.join(tree, "dist", "apt"), cls.repos[name])
 
         publish(OPTS.version)
-        # The next release: the same tree one patch version on, added to
-        # the same folder.
-        with open(os.path.join(tree, "CMakeLists.txt")) as f:
-            text = f.read()
-        with open(os.path.join(tree, "CMakeLists.txt"), "w") as f:
-            f.write(text.replace("VERSION %s)" % OPTS.version, "VERSION %s)" % NEXT, 1))
+        # The next release, made as README.md says: its entry at the top of
+        # RELEASES, and package.sh apt once more, into the same folder.
+        release.add_release(tree, NEXT)
         publish(NEXT)
+        # Once more on the same tree, seconds later: the same bytes.
+        release.package(tree, ["apt"], env)
+        cls.again = os.path.join(tree, "dist", "apt")
 
         # The same repository spoilt in the ways apt must refuse.
         for name in ("changed-packages", "unsigned", "another-key"):
@@ -139,8 +136,8 @@ class Repository(unittest.TestCase):
         for name in ("InRelease", "Release.gpg"):
             os.remove(os.path.join(www, "unsigned", name))
         subprocess.run(["sh", os.path.join(tree, "packaging", "apt.sh"), os.path.join(www, "another-key")],
-                       env=dict(env, FIBRE_APT_KEY=stranger, FIBRE_APT_PASSPHRASE_FILE=""), check=True,
-                       capture_output=True)
+                       env=dict(env, FIBRE_APT_KEY=stranger, FIBRE_APT_PASSPHRASE_FILE="",
+                                FIBRE_APT_DATE=OPTS.release_date), check=True, capture_output=True)
 
         handler = functools.partial(Quiet, directory=www)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -176,6 +173,69 @@ class Repository(unittest.TestCase):
                                capture_output=True, text=True).stdout
         self.assertEqual(re.findall(r"^fpr:+([0-9A-F]+):", shown, re.M)[:1], [self.fpr])
         self.assertNotIn("sec:", shown, "the keyring holds a secret key")
+
+    def test_indexes_name_sha256_and_no_weaker_hash(self):
+        # apt trusts neither MD5 nor SHA-1: an index that lists them would
+        # only look checked by them.
+        for name in ("Packages", "Release"):
+            with self.subTest(name), open(os.path.join(self.repos[NEXT], name)) as f:
+                text = f.read()
+                fields = set(re.findall(r"^(MD5[Ss]um|SHA\d+):", text, re.M))
+                self.assertEqual(fields, {"SHA256"}, "the hashes %s names" % name)
+                if name == "Packages":
+                    self.assertEqual(len(re.findall(r"^SHA256: [0-9a-f]{64}$", text, re.M)), 2, text)
+
+    def test_two_runs_on_one_commit_give_the_same_bytes(self):
+        names = sorted(os.listdir(self.repos[NEXT]))
+        self.assertEqual(sorted(os.listdir(self.again)), names)
+        for name in names:
+            with self.subTest(name), open(os.path.join(self.repos[NEXT], name), "rb") as a, \
+                    open(os.path.join(self.again, name), "rb") as b:
+                self.assertTrue(a.read() == b.read(), "%s differs between two runs" % name)
+        with open(os.path.join(self.repos[NEXT], "Release")) as f:
+            date = re.search(r"^Date: (.*)$", f.read(), re.M).group(1)
+        self.assertEqual(date, "%s 00:00:00 +0000" % time.strftime(
+            "%a, %d %b %Y", time.strptime(release.release_date(self.tree), "%Y-%m-%d")), "Release's date")
+
+    def test_next_release_lists_every_release(self):
+        # What `apt changelog` and a software centre show of the 1.0.1
+        # package: both releases, newest first, each with its text.
+        root = os.path.join(self.tmp, "next-root")
+        subprocess.run(["dpkg-deb", "--extract", self.deb(NEXT), root], check=True)
+        changelog = subprocess.run(["dpkg-parsechangelog", "--all", "--format", "rfc822", "-l",
+                                    os.path.join(root, "usr/share/doc/fibreid/changelog.gz")],
+                                   check=True, capture_output=True, text=True).stdout
+        print(changelog)
+        self.assertEqual(re.findall(r"^Version: (.*)$", changelog, re.M), [NEXT, OPTS.version])
+        self.assertIn(release.NEXT_CHANGE.split(":")[0], changelog)
+        metainfo = os.path.join(root, "usr/share/metainfo/org.fibreid.Fibreid.metainfo.xml")
+        news = subprocess.run(["appstreamcli", "metainfo-to-news", "--format", "text", metainfo, "-"],
+                              check=True, capture_output=True, text=True).stdout
+        print(news)
+        self.assertEqual(re.findall(r"^Version (\S+)$", news, re.M), [NEXT, OPTS.version])
+        self.assertIn(release.NEXT_CHANGE.split(":")[0], news)
+
+    def test_readme_lines_fetch_the_keyring_and_sources(self):
+        # The machine's lines of README.md as an administrator types them,
+        # from the README itself, with this server for the school's address
+        # and a folder of the test's for /etc/apt/: they fetch the
+        # repository's own keyring and sources file.
+        etc = os.path.join(self.tmp, "readme-machine", "etc", "apt")
+        os.makedirs(os.path.join(etc, "sources.list.d"))  # as apt installs it
+        with open(README, encoding="utf-8") as f:
+            lines = [l.strip()[len("sudo "):] for l in f if re.match(r"    sudo (install -d|wget) ", l)]
+        self.assertEqual(len(lines), 3, "README.md's lines that fetch the keyring and the sources file")
+        url = "http://127.0.0.1:%d/%s/" % (self.server.server_address[1], NEXT)
+        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        for line in lines:
+            line = line.replace("https://school.example/fibreid/", url).replace("/etc/apt/", etc + "/")
+            r = subprocess.run(line, shell=True, env=env, capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, "$ %s\n%s%s" % (line, r.stdout, r.stderr))
+        for name, fetched in (("fibreid.gpg", "keyrings/fibreid.gpg"),
+                              ("fibreid.sources", "sources.list.d/fibreid.sources")):
+            with self.subTest(name), open(os.path.join(self.repos[NEXT], name), "rb") as a, \
+                    open(os.path.join(etc, fetched), "rb") as b:
+                self.assertTrue(a.read() == b.read(), "%s is not the repository's %s" % (fetched, name))
 
     def test_update_trusts_it_through_signed_by(self):
         m = self.machine(OPTS.version)
@@ -255,8 +315,8 @@ def arch():
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--source", "--version"):
+    for name in ("--source", "--version", "--release-date"):
         ap.add_argument(name, required=True)
     OPTS, rest = ap.parse_known_args()
-    NEXT = next_version(OPTS.version)
+    NEXT = release.next_version(OPTS.version)
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)

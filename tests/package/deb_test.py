@@ -9,6 +9,7 @@ the same files under any other prefix.
 Leaves the package in --out for the test that installs and starts it."""
 
 import argparse
+import email.utils
 import glob
 import gzip
 import os
@@ -169,7 +170,17 @@ def check_metainfo(root, path, opts, ids):
     launch = root.find("launchable[@type='desktop-id']")
     check_eq(launch.text if launch is not None else None, ids["desktop"], "AppStream launchable")
     releases = [(r.get("version"), r.get("date")) for r in root.findall("releases/release")]
+    check_eq(releases, listed_releases(opts.source), "AppStream releases")
     check_eq(releases[:1], [(opts.version, opts.release_date)], "AppStream newest release")
+    for r in root.findall("releases/release"):
+        said = " ".join("".join(li.itertext()) for li in r.findall("description/ul/li"))
+        check(said.strip(), "AppStream release %s says nothing of what changed" % r.get("version"))
+
+
+def listed_releases(source):
+    """(version, date) of each release in RELEASES, newest first."""
+    with open(os.path.join(source, "RELEASES"), encoding="utf-8") as f:
+        return re.findall(r"^(\d+\.\d+\.\d+) (\d{4}-\d\d-\d\d)$", f.read(), re.M)
 
 
 def check_docs(prefix, opts):
@@ -180,6 +191,15 @@ def check_docs(prefix, opts):
     with gzip.open(os.path.join(prefix, "share/doc/fibreid/changelog.gz"), "rt", encoding="utf-8") as f:
         first = f.readline()
     check(first.startswith("fibreid (%s) " % opts.version), "changelog's first entry: %r" % first)
+    # Every release, as Debian's tools read the file.
+    parsed = run("dpkg-parsechangelog", "--all", "--format", "rfc822", "-l",
+                 os.path.join(prefix, "share/doc/fibreid/changelog.gz"))
+    check(parsed.returncode == 0 and "warning" not in parsed.stderr,
+          "dpkg-parsechangelog: %s" % parsed.stderr[-500:])
+    versions = re.findall(r"^Version: (.*)$", parsed.stdout, re.M)
+    dates = [time.strftime("%Y-%m-%d", email.utils.parsedate(d)) for d in
+             re.findall(r"^Date: (.*)$", parsed.stdout, re.M)]
+    check_eq(list(zip(versions, dates)), listed_releases(opts.source), "changelog's releases")
 
 
 def main():

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 
 # The names the throwaway certificates carry.
 AUTHORITY = "/CN=fibreid test authority"
@@ -41,6 +42,32 @@ def release_env(source):
            if not k.startswith(("CMAKE_", "CTEST_", "FIBRE_SIGN_", "FIBRE_APT_"))}
     env["SOURCE_DATE_EPOCH"] = epoch
     return env
+
+
+# What the next release says it changed, in the copies' RELEASES.
+NEXT_CHANGE = "Made by the release tests: the next release over the one before"
+
+
+def next_version(version):
+    major, minor, patch = version.split(".")
+    return "%s.%s.%d" % (major, minor, int(patch) + 1)
+
+
+def add_release(tree, version):
+    """The next release as README.md says to make one: its entry at the top
+    of TREE's RELEASES, dated today."""
+    path = os.path.join(tree, "RELEASES")
+    with open(path) as f:
+        text = f.read()
+    first = re.search(r"^\d+\.\d+\.\d+ ", text, re.M).start()
+    entry = "%s %s\n- %s.\n\n" % (version, time.strftime("%Y-%m-%d", time.gmtime()), NEXT_CHANGE)
+    with open(path, "w") as f:
+        f.write(text[:first] + entry + text[first:])
+
+
+def release_date(tree):
+    return subprocess.run(["cmake", "-DWHAT=date", "-P", os.path.join(tree, "cmake", "release.cmake")], check=True,
+                          capture_output=True, text=True).stdout.strip()
 
 
 def package(tree, platforms, env, umask=0o022, check=True):

@@ -8,8 +8,9 @@ on no command line and in no output or file of the build.
 
     signed_test.py --source DIR --version V --out DIR
 
-Leaves the signed installer and MSIs (the MSI of the next patch version
-too) in --out with the authority's certificate, for the tests that install
+Then makes the next patch release there as README.md says (its entry in
+RELEASES, package.sh once more). Leaves the signed installers and MSIs of
+both releases in --out with the authority's certificate, for the tests that install
 them under Wine; the certificate's key and password live only in the test's
 temporary folder, removed at the end."""
 
@@ -29,7 +30,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "win32"))
 import pe  # noqa: E402
 
-OPTS = None
+OPTS = NEXT = None
+README = os.path.join(HERE, "..", "..", "README.md")
 UNSIGNED_LINE = "the Windows files are not signed"
 
 
@@ -92,22 +94,18 @@ class Signing(unittest.TestCase):
         shutil.move(dist, cls.unsigned)
         signed_env = release.signing_env(env, p12, password_file)
         cls.signed_run = release.package(cls.tree, ["windows"], signed_env)
-        cls.signed = dist
-        build = os.path.join(cls.tree, "build", "release-windows")
-        r = subprocess.run(["cmake", "--build", build, "--target", "fibre_win32_next_msi"], env=signed_env,
-                           capture_output=True, text=True)
-        cls.next_build = r
-        if r.returncode != 0:
-            raise AssertionError("the next MSI: %s%s" % (r.stdout[-2000:], r.stderr[-2000:]))
-        cls.build = build
+        cls.signed = os.path.join(cls.tmp, "signed")
+        shutil.move(dist, cls.signed)
+        # The next release, made as README.md says (its entry in RELEASES,
+        # package.sh once more), which the installs upgrade to.
+        release.add_release(cls.tree, NEXT)
+        cls.next_run = release.package(cls.tree, ["windows"], signed_env)
 
         shutil.rmtree(OPTS.out, ignore_errors=True)
         os.makedirs(OPTS.out)
-        for name in ("fibreid-%s-setup.exe" % OPTS.version, "fibreid-%s.msi" % OPTS.version):
-            shutil.copy(os.path.join(cls.signed, name), OPTS.out)
-        next_msi, = [os.path.join(build, "packaging", "win32", "next", n)
-                     for n in os.listdir(os.path.join(build, "packaging", "win32", "next"))]
-        shutil.copy(next_msi, OPTS.out)
+        for folder, version in ((cls.signed, OPTS.version), (dist, NEXT)):
+            for name in ("fibreid-%s-setup.exe" % version, "fibreid-%s.msi" % version):
+                shutil.copy(os.path.join(folder, name), OPTS.out)
         shutil.copy(cls.authority, os.path.join(OPTS.out, "authority.pem"))
 
     def files(self, dist):
@@ -127,6 +125,17 @@ class Signing(unittest.TestCase):
                 self.assertTrue(ok, report)
                 self.assertEqual(release.signer(report), ("SHA256", release.SIGNER), report)
                 self.assertIn("Timestamp is not available", report, "a time stamp nobody asked for")
+
+    def test_readme_verify_line_verifies(self):
+        # README.md's own line, with the test's authority for the school's
+        # and its MSI for the one in dist/.
+        with open(README, encoding="utf-8") as f:
+            [line] = [l.split("#")[0].strip() for l in f if l.startswith("    osslsigncode verify ")]
+        msi = self.files(self.signed)["msi"]
+        line = line.replace("authority.pem", self.authority).replace("dist/fibreid-1.0.0.msi", msi)
+        r = subprocess.run(line, shell=True, capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, "$ %s\n%s%s" % (line, r.stdout, r.stderr))
+        self.assertEqual(release.signer(r.stdout), ("SHA256", release.SIGNER), r.stdout)
 
     def test_one_changed_byte_breaks_each_signature(self):
         for what, path in self.files(self.signed).items():
@@ -167,7 +176,7 @@ class Signing(unittest.TestCase):
         self.assertTrue(signs and all("-readpass" in line for line in signs), lines)
         for line in lines:
             self.assertNotIn(self.password, line)
-        for run in (self.signed_run, self.next_build):
+        for run in (self.signed_run, self.next_run):
             self.assertNotIn(self.password, run.stdout + run.stderr)
         secret = self.password.encode()
         for base, _, names in os.walk(self.tree):
@@ -184,4 +193,5 @@ if __name__ == "__main__":
         ap.add_argument(name, required=True)
     OPTS, rest = ap.parse_known_args()
     OPTS.out = os.path.abspath(OPTS.out)
+    NEXT = release.next_version(OPTS.version)
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)

@@ -1,24 +1,29 @@
 #!/usr/bin/env python3
 """Installs the Windows packages as their users do, in a fresh Wine prefix
-on a private desktop: the per-user installer silently (/S), and the Windows
-Installer package through msiexec /qn, then a newer one over it. Each time
-it checks the files, the Start-menu shortcut and the entry in the list of
-installed programs, starts the program through its shortcut as Explorer
-does and runs the start-up scenarios against it, uninstalls silently and
-checks that nothing of the program is left.
+on a private desktop, with the administrator's commands of README.md taken
+from it: the per-user installer silently (/S), and the Windows Installer
+package through msiexec /qn, each then (with --next-setup and --next-msi)
+upgraded in place by the next release's. Each time it checks the files,
+the Start-menu shortcut and the entry in the list of installed programs,
+starts the program through its shortcut as Explorer does and runs the
+start-up scenarios against it, uninstalls silently and checks, the moment
+the uninstall returns, that nothing of the program is left.
 
 With --authority, the packages are signed ones: the program and the
 uninstaller they install must be signed too, by a certificate that
 authority issued; without it, they must be unsigned.
 
-usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi --next-msi NEWER.msi
+usage: install_test.py --setup SETUP.exe --msi PACKAGE.msi [--next-setup NEWER.exe --next-msi NEWER.msi]
                        --version VERSION --next-version VERSION [--authority CA.pem] [--screenshots DIR]
 
-driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests.
+driver.exe comes from FIBRE_WINE_DRIVER, as for the end-to-end tests, and
+the program that runs a command line as Windows runs an uninstall entry's
+from FIBRE_WINE_COMMAND_LINE.
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -39,6 +44,7 @@ import x11  # noqa: E402
 
 OPTS = DESKTOP = WINE = None
 UNINSTALL = r"HKEY_{}\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+PENDING = r"HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager"
 PUBLISHER = "The fibreid developers"
 
 
@@ -73,13 +79,47 @@ def mentions(needle):
     return found
 
 
+README = os.path.join(HERE, "..", "..", "README.md")
+
+
+def as_readme_says(tag, package=None):
+    """Starts the administrator's Wine lines of README.md that end in the
+    comment "# TAG", one after the other as a shell runs them, in the folder
+    of PACKAGE, whose name stands for the README's file of its kind: the
+    test runs the README's own commands, which thus cannot drift from what
+    works. Returns the process."""
+    with open(README, encoding="utf-8") as f:
+        lines = [m.group(1) for m in (re.fullmatch(r"    (wine .*?)\s+# %s" % re.escape(tag), l.rstrip("\n"))
+                                      for l in f) if m]
+    if not lines:
+        raise AssertionError("README.md has no line 'wine ...  # %s'" % tag)
+    if package:
+        lines = [re.sub(r"fibreid-\d+\.\d+\.\d+(-setup\.exe|\.msi)", os.path.basename(package), l) for l in lines]
+    print("\n".join("$ " + l for l in lines), flush=True)
+    return subprocess.Popen(" && ".join(lines), shell=True, env=WINE.env,
+                            cwd=os.path.dirname(package) if package else WINE.root,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def as_windows_runs(command_line):
+    """Starts COMMAND_LINE as Settings and deployment tools run an uninstall
+    entry's: given to CreateProcess as it is, with no shell."""
+    return subprocess.Popen(["wine", os.environ["FIBRE_WINE_COMMAND_LINE"]],
+                            env=dict(WINE.env, FIBRE_COMMAND_LINE=command_line), cwd=WINE.root,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def ended(process, timeout=120):
+    return process.wait(timeout)
+
+
 class Installed(unittest.TestCase):
-    def check_files(self, folder, names):
+    def check_files(self, folder, names, version=None):
         path = WINE.unix_path(folder)
         self.assertTrue(os.path.isdir(path), "no folder %s" % folder)
         self.assertEqual(sorted(os.listdir(path)), sorted(names), "files in %s" % folder)
         exe = pe.read(os.path.join(path, "fibreid.exe")).version()
-        self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], OPTS.version)
+        self.assertEqual(exe["strings"]["041904B0"]["ProductVersion"], version or OPTS.version)
         for name in names:
             if name.endswith(".exe"):
                 self.check_signature(os.path.join(path, name))
@@ -142,7 +182,7 @@ class Installed(unittest.TestCase):
         key = UNINSTALL.format("CURRENT_USER") + r"\fibreid"
         before = drive_c()
 
-        self.assertEqual(WINE.run([OPTS.setup, "/S"]), 0, "exit code of the silent install")
+        self.assertEqual(ended(as_readme_says("setup", OPTS.setup)), 0, "exit code of the silent install")
         self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"])
         self.check_shortcut(shortcut, folder)
         uninstaller = pe.read(WINE.unix_path(folder + r"\uninstall.exe"))
@@ -154,58 +194,73 @@ class Installed(unittest.TestCase):
         self.assertIsNotNone(entry, "no key %s" % key)
         exe, uninstall = folder + r"\fibreid.exe", folder + r"\uninstall.exe"
         self.assertEqual({k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "DisplayIcon", "Publisher",
-                                                     "UninstallString", "QuietUninstallString", "NoModify",
-                                                     "NoRepair")},
+                                                     "UninstallString", "NoModify", "NoRepair")},
                          {"DisplayName": "fibreid", "DisplayVersion": OPTS.version, "DisplayIcon": exe + ",0",
-                          "Publisher": PUBLISHER, "UninstallString": '"%s"' % uninstall,
-                          "QuietUninstallString": '"%s" /S' % uninstall, "NoModify": 1, "NoRepair": 1})
+                          "Publisher": PUBLISHER, "UninstallString": '"%s"' % uninstall, "NoModify": 1,
+                          "NoRepair": 1})
+        # Windows' prompts and Task Manager name a program by this.
+        [strings] = uninstaller.version()["strings"].values()
+        self.assertEqual(strings.get("FileDescription"), "fibreid Uninstall", "the uninstaller's description")
         size = sum(os.path.getsize(os.path.join(WINE.unix_path(folder), n))
                    for n in os.listdir(WINE.unix_path(folder)))
         self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, "EstimatedSize in KB")
 
         self.start_through(shortcut, "nsis")
 
-        # As Settings runs it: the quiet command line of the entry. The
-        # uninstaller copies itself away and returns at once, so the test
-        # waits for its work to be done. Two files are still in use when
-        # that work begins (it has deleted the licence, which goes first)
-        # and must go all the same once they are free: the program, open
-        # and closed by its user only then, and the uninstaller's own
-        # file, here held by a run of it waiting at its first page, as the
-        # run that started the copy holds it until it has ended (on a busy
-        # machine, often after the copy has begun).
+        if OPTS.next_setup:
+            # The next release's setup, run silently over this one: one
+            # copy, the new one, in the same folder, and one entry.
+            self.assertEqual(ended(as_readme_says("setup", OPTS.next_setup)), 0, "exit code of the silent upgrade")
+            self.check_files(folder, ["fibreid.exe", "LICENSE.txt", "uninstall.exe"], OPTS.next_version)
+            listed = WINE.registry(UNINSTALL.format("CURRENT_USER")) or {}
+            self.assertEqual([(k, v.get("DisplayVersion")) for k, v in listed.items()
+                              if v.get("DisplayName") == "fibreid"], [(key, OPTS.next_version)],
+                             "the entries after the upgrade")
+            self.assertEqual(pe.read(WINE.unix_path(uninstall)).version()["product"],
+                             tuple(int(n) for n in OPTS.next_version.split(".")) + (0,),
+                             "the uninstaller after the upgrade")
+            self.check_shortcut(shortcut, folder)
+
+        # Silently, as a deployment script that goes on with its next step
+        # once it returns: the signed packages' test runs the entry's quiet
+        # command line as Windows runs it, the other the README's lines.
+        # Two files are still in use when its work begins (it has deleted
+        # the licence, which goes first) and must go all the same once they
+        # are free: the program, open and closed by its user only then, and
+        # the uninstaller's own file, here held by a run of it waiting at
+        # its first page. When it returns, nothing of the program is left,
+        # in the temporary folder neither, and nothing waits for a restart.
+        quiet = entry["QuietUninstallString"]
         ctx = run.Context("wine", WINE.unix_path(shortcut), DESKTOP, wine_driver.make, OPTS.screenshots,
                           "nsis-closed-while-uninstalling")
-        first = None
+        first = uninstalling = None
         try:
             drv = ctx.start()
             first = WINE.start([uninstall, "_?=" + f["TEMP"]])
             wait_for("the uninstaller's first page", lambda: x11.visible_windows(pid=first.pid))
-            self.assertEqual(WINE.run([uninstall, "/S"]), 0, "exit code of the silent uninstall")
+            uninstalling = as_windows_runs(quiet) if OPTS.authority else as_readme_says("uninstall")
             wait_for("the uninstaller to begin",
                      lambda: not os.path.exists(WINE.unix_path(folder + r"\LICENSE.txt")))
             self.assertIsNone(first.poll(), "the uninstaller at its first page ended by itself")
+            self.assertIsNone(uninstalling.poll(), "the silent uninstall returned with files in use")
             ctx.close(drv, "the uninstaller began")
         finally:
             if first is not None:
                 wait.exit_or_kill(first, 0)
             ctx.cleanup()
-        try:
-            wait_for("the uninstaller", lambda: WINE.registry(key) is None
-                     and not os.path.exists(WINE.unix_path(folder)))
-        except AssertionError as e:
-            path = WINE.unix_path(folder)
-            raise AssertionError("%s: its entry is %s, its folder holds %s" % (
-                e, "gone" if WINE.registry(key) is None else "still there",
-                sorted(os.listdir(path)) if os.path.isdir(path) else "nothing")) from None
+        self.assertEqual(ended(uninstalling), 0, "exit code of the silent uninstall")
+        path = WINE.unix_path(folder)
+        self.assertFalse(WINE.registry(key) is not None or os.path.exists(path),
+                         "the silent uninstall returned before it was done: its entry is %s, its folder holds %s"
+                         % ("gone" if WINE.registry(key) is None else "still there",
+                            sorted(os.listdir(path)) if os.path.isdir(path) else "nothing"))
+        self.assertEqual([v["PendingFileRenameOperations"] for v in (WINE.registry(PENDING) or {}).values()
+                          if "PendingFileRenameOperations" in v], [], "files left for a restart to delete")
         # Left by design: the user's Programs folder, which every per-user
-        # program shares, and the uninstaller's copy of itself in the
-        # temporary folder (a running program cannot delete itself; NSIS
-        # has it deleted at the next restart, where Windows allows that).
+        # program shares.
         c = WINE.unix_path("C:\\")
         programs = re.escape(os.path.relpath(WINE.unix_path(f["LOCALAPPDATA"] + r"\Programs"), c))
-        temp = re.escape(os.path.relpath(WINE.unix_path(f["TEMP"]), c))
-        self.check_gone(before, [folder, shortcut], [programs, temp + r"/~nsu\d+\.tmp(/Un\.exe)?"])
+        self.check_gone(before, [folder, shortcut], [programs])
 
     def test_per_machine_package(self):
         folder = WINE.folders("ProgramFiles")["ProgramFiles"] + r"\fibreid"
@@ -238,15 +293,17 @@ class Installed(unittest.TestCase):
 
         self.start_through(shortcut, "msi")
 
-        # The newer package replaces this one in place: one entry, the new
-        # version, the same files.
-        self.assertEqual(install(OPTS.next_msi), 0, "exit code of the upgrade")
-        self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
-        self.assertEqual(sorted(os.listdir(WINE.unix_path(folder))), ["LICENSE.txt", "fibreid.exe"])
-        self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
+        installed = OPTS.msi
+        if OPTS.next_msi:
+            # The next release's package replaces this one in place: one
+            # entry, the new version, the same files.
+            self.assertEqual(ended(as_readme_says("msi", OPTS.next_msi)), 0, "exit code of the upgrade")
+            self.assertEqual([e.get("DisplayVersion") for e in entries()], [OPTS.next_version], "after the upgrade")
+            self.check_files(folder, ["fibreid.exe", "LICENSE.txt"], OPTS.next_version)
+            self.assertTrue(os.path.isfile(WINE.unix_path(shortcut)), "no shortcut after the upgrade")
+            installed = OPTS.next_msi
 
-        self.assertEqual(WINE.run(["msiexec", "/x", WINE.windows_path(OPTS.next_msi), "/qn"]), 0,
-                         "exit code of msiexec /x /qn")
+        self.assertEqual(ended(as_readme_says("msi uninstall", installed)), 0, "exit code of msiexec /x /qn")
         self.assertEqual(entries(), [])
         # Windows Installer's own cache folder, made by its first run.
         self.check_gone(before, [folder, shortcut], ["windows/Installer"])
@@ -254,11 +311,12 @@ class Installed(unittest.TestCase):
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--setup", "--msi", "--next-msi", "--version", "--next-version"):
+    for name in ("--setup", "--msi", "--version", "--next-version"):
         ap.add_argument(name, required=True)
-    ap.add_argument("--screenshots")
-    ap.add_argument("--authority")
+    for name in ("--next-setup", "--next-msi", "--screenshots", "--authority"):
+        ap.add_argument(name)
     OPTS, rest = ap.parse_known_args()
-    for name in ("setup", "msi", "next_msi"):
-        setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
+    for name in ("setup", "msi", "next_setup", "next_msi"):
+        if getattr(OPTS, name):
+            setattr(OPTS, name, os.path.abspath(getattr(OPTS, name)))
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)

@@ -106,9 +106,9 @@ class Installer(unittest.TestCase):
         self.assertEqual((info["file"], info["product"]), (numbers, numbers))
         [strings] = info["strings"].values()
         self.assertEqual({k: strings.get(k) for k in ("ProductName", "ProductVersion", "CompanyName",
-                                                       "LegalCopyright")},
+                                                       "LegalCopyright", "FileDescription")},
                          {"ProductName": "fibreid", "ProductVersion": OPTS.version, "CompanyName": PUBLISHER,
-                          "LegalCopyright": copyright_line()})
+                          "LegalCopyright": copyright_line(), "FileDescription": "fibreid Setup"})
 
     def test_asks_for_no_administrator_rights(self):
         manifest = ET.fromstring(self.setup.resources()[(pe.RT_MANIFEST, 1)][1])
