@@ -95,7 +95,7 @@ class Manifest(unittest.TestCase):
     def test_fields(self):
         identity = self.root.find(ASM1 + "assemblyIdentity")
         self.assertEqual({k: identity.get(k) for k in ("version", "processorArchitecture", "type")},
-                         {"version": "1.0.0.0", "processorArchitecture": "*", "type": "win32"})
+                         {"version": VERSION + ".0", "processorArchitecture": "*", "type": "win32"})
         self.assertTrue(identity.get("name"))
 
         dependency = self.root.find(f"{ASM1}dependency/{ASM1}dependentAssembly/{ASM1}assemblyIdentity")
