@@ -209,11 +209,11 @@ mergeInto(LibraryManager.library, {
 
   // Where the focus was in the page's window as the program took it over
   // stands, over the first focus the program gives.
-  web_focus__deps: ["$fibre"],
+  web_focus__deps: ["$fibre", "$fibreFocus"],
   web_focus: function (element) {
     const kept = fibre.focused;
     fibre.focused = null;
-    (kept && kept.isConnected ? kept : fibre.elements[element]).focus();
+    fibreFocus(kept && kept.isConnected ? kept : fibre.elements[element]);
   },
 
   // The element goes from the page, and its index (and those of the
@@ -551,7 +551,8 @@ mergeInto(LibraryManager.library, {
   // of the tree back with its text already in it and tells assistive
   // technology nothing of that text. They are emptied, so that a run whose
   // line is the same as the last run's still changes what they say, and is
-  // heard. The focus goes back, at the run's end, to where it was.
+  // heard. Where the focus was is where it goes at the run's end, unless
+  // the program gives one meanwhile (fibreFocus).
   $fibreRunBegin__deps: ["$fibre"],
   $fibreRunBegin: function () {
     const behind = [];
@@ -581,6 +582,20 @@ mergeInto(LibraryManager.library, {
     fibre.run = null;
     for (const el of run.behind) el.inert = false;
     if (run.focus) run.focus.focus();
+  },
+
+  // The focus the program gives: at once, or while a run of boxes is up at
+  // the run's end, when the page behind the boxes is no longer inert (an
+  // inert element takes no focus). So the program's focus stands, as on a
+  // desktop, where the window keeps the focus its program gave it while a
+  // box was up: one given between two boxes of a run, or after its last box
+  // in the task of that answer, is where the focus is once the boxes have
+  // gone; without one, the focus goes back to where it was as the run's
+  // first box opened (fibreRunBegin, fibreRunEnd).
+  $fibreFocus__deps: ["$fibre"],
+  $fibreFocus: function (el) {
+    if (fibre.run) fibre.run.focus = el;
+    else el.focus();
   },
 
   // An answered box stays, unseen, and the one answered before it goes

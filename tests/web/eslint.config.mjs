@@ -31,6 +31,7 @@ export default [
         fibrePost: "readonly",
         fibreRunBegin: "readonly",
         fibreRunEnd: "readonly",
+        fibreFocus: "readonly",
         fibreBoxAnswered: "readonly",
         fibreBoxPointer: "readonly",
         fibreBoxKeys: "readonly",
