@@ -17,6 +17,12 @@ if(missing)
 endif()
 
 function(fibre_backend_executable target)
+  # The site goes into FIBRE_SITE_DIR, or for a program of the tests' own
+  # into the folder given after the target.
+  set(site ${FIBRE_SITE_DIR})
+  if(ARGC GREATER 1)
+    set(site ${ARGV1})
+  endif()
   # The page's side of the backend is library.js (web_* there, and
   # ASYNCIFY_IMPORTS those that wait), with the class names of classes.json
   # as CLASSES, written as a library of its own, so that the page's sheet,
@@ -74,8 +80,8 @@ function(fibre_backend_executable target)
       COMMAND ${FIBRE_PYTHON} ${web}/site.py ${gen}/index.html ${PROJECT_SOURCE_DIR}/resources/unit1.form
               $<TARGET_FILE:${target}>
               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${gen}/fibreid.webmanifest
-              ${web}/sw.js ${gen}/icons ${PROJECT_VERSION} ${FIBRE_SITE_DIR}
-      COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
+              ${web}/sw.js ${gen}/icons ${PROJECT_VERSION} ${site}
+      COMMENT "Writing the site into ${site}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/window.py ${web}/sw.js
       ${PROJECT_SOURCE_DIR}/resources/unit1.form ${PROJECT_SOURCE_DIR}/resources/formc.py

@@ -6,6 +6,11 @@
 // so that the C++ side calls a short list of named functions and every
 // value crosses by name, a string, a number or an element's index.
 //
+// A helper takes what it is given by name (box.buttons), never as
+// `const {buttons} = box`: the optimiser of Debian's Emscripten (3.1.6)
+// drops a destructuring declaration whose value is a plain name, and the
+// helper then fails on a name that is not defined.
+//
 // The page keeps its elements in one table (fibre.elements), so that C++
 // holds them as indexes, and a queue of the listeners that events fired,
 // known by the number C++ gave each. The class names the page's sheet
@@ -22,10 +27,9 @@ mergeInto(LibraryManager.library, {
     // The box web_box_create made, which web_box_button fills and
     // web_box_run opens.
     box: null,
-    // While a box is up: what of the page its run made inert, and where
-    // the focus goes back to after its last box.
-    behind: [],
-    back: null,
+    // While a run of boxes is up, what it made inert and where the focus
+    // goes at its end (fibreRunBegin).
+    run: null,
     // The page's window that the main form took over, and what was done to
     // it before the program ran (web_form_create): the names of the
     // buttons pressed, and its control that had the focus.
@@ -213,11 +217,11 @@ mergeInto(LibraryManager.library, {
 
   // Where the focus was in the page's window as the program took it over
   // stands, over the first focus the program gives.
-  web_focus__deps: ["$fibre"],
+  web_focus__deps: ["$fibre", "$fibreFocus"],
   web_focus: function (element) {
     const kept = fibre.focused;
     fibre.focused = null;
-    (kept && kept.isConnected ? kept : fibre.elements[element]).focus();
+    fibreFocus(kept && kept.isConnected ? kept : fibre.elements[element]);
   },
 
   // The element goes from the page, and its index (and those of the
@@ -425,7 +429,7 @@ mergeInto(LibraryManager.library, {
   // A status region speaks what its text becomes, once, without taking the
   // focus; a screen reader says it when it is done with what it is saying
   // (the focus coming back to the page after a run's last box, say). It
-  // stays in the accessibility tree while a box is up (see web_box_run):
+  // stays in the accessibility tree while a box is up (fibreRunBegin):
   // the last box of a run is answered in the task that announces its line.
   web_form_announce__deps: ["$fibre"],
   web_form_announce: function (element, text) {
@@ -547,101 +551,175 @@ mergeInto(LibraryManager.library, {
     row.append(b);
   },
 
-  // The box ignores a held key's repeats (fibreRepeated), so that a held
-  // key answers one box and not the next one as well. Access keys work
-  // with Alt or alone (the box has nothing to type into), by the common
-  // rule (web_chosen_by): by letter or by the key's place (`code` KeyY),
-  // so that Y and N answer whatever the keyboard layout.
-  web_box_run__deps: ["$fibre", "$fibreRepeated", "$CLASSES", "$Asyncify"],
-  web_box_run: function (defaultButton) {
-    return Asyncify.handleAsync(async () => {
-      const {layer, close, buttons, keys, captions} = fibre.box;
-      fibre.box = null;
-      const count = buttons.length;
-      const layers = "." + CLASSES.layer;
-      const answered = layers + "." + CLASSES.answered;
-      if (!document.querySelector(layers)) {
-        fibre.back = document.activeElement;
-        // Everything but the page's status regions, which hold no control:
-        // they stay in the accessibility tree, so that what they are given
-        // while a box is up (a run's line comes in the task of its last
-        // answer) is heard. Firefox puts a region that was out of the tree
-        // back with its text already in it and tells assistive technology
-        // nothing of that text.
-        fibre.behind = [];
-        const around = el => {
-          for (const c of el.children) {
-            if (c.matches("[role=status]") || c.inert) continue;
-            if (c.querySelector("[role=status]")) around(c);
-            else fibre.behind.push(c);
-          }
-        };
-        around(document.body);
-        // Emptied, so that a run whose line is the same as the last run's
-        // still changes what they say, and is heard.
-        for (const status of document.querySelectorAll("[role=status]")) status.textContent = "";
+  // A run of boxes: those one handler asks, one after another, from the
+  // first box's opening until the page comes back after the last answer.
+  // fibre.run holds, while it lasts, what of the page it made inert and
+  // where the focus goes at its end; null between runs.
+  //
+  // The page behind the run's first box goes inert, but for its status
+  // regions, which hold no control: they stay in the accessibility tree, so
+  // that what they are given while a box is up (a run's line comes in the
+  // task of its last answer) is heard. Firefox puts a region that was out
+  // of the tree back with its text already in it and tells assistive
+  // technology nothing of that text. They are emptied, so that a run whose
+  // line is the same as the last run's still changes what they say, and is
+  // heard. Where the focus was is where it goes at the run's end, unless
+  // the program gives one meanwhile (fibreFocus).
+  $fibreRunBegin__deps: ["$fibre"],
+  $fibreRunBegin: function () {
+    const behind = [];
+    const around = el => {
+      for (const c of el.children) {
+        if (c.matches("[role=status]") || c.inert) continue;
+        if (c.querySelector("[role=status]")) around(c);
+        else behind.push(c);
       }
+    };
+    around(document.body);
+    for (const status of document.querySelectorAll("[role=status]")) status.textContent = "";
+    fibre.run = {behind, focus: document.activeElement};
+  },
 
-      return await new Promise(resolve => {
-        let done = false;
-        const finish = i => {
-          if (done) return;
-          done = true;
-          // The box answered before this one goes; this one stays, unseen.
-          for (const old of document.querySelectorAll(answered)) old.remove();
-          layer.classList.add(CLASSES.answered);
-          setTimeout(() => {
-            if (document.querySelector(layers + ":not(." + CLASSES.answered + ")")) return;
-            for (const old of document.querySelectorAll(layers)) old.remove();
-            for (const el of fibre.behind) el.inert = false;
-            if (fibre.back) fibre.back.focus();
-          });
-          resolve(i);
-        };
-        buttons.forEach((b, i) => b.addEventListener("click", () => finish(i)));
-        close.addEventListener("click", () => finish(-1));
-        // A click on the backdrop, or on the box outside its buttons, leaves
-        // the focus where it is, as in a window.
-        layer.addEventListener("mousedown", e => {
-          if (!e.target.closest("button")) e.preventDefault();
-        });
-        layer.addEventListener(
-          "keydown",
-          e => {
-            if (fibreRepeated(e)) {
-              e.preventDefault();
-              e.stopPropagation();
-              return;
-            }
-            if (e.key === "Escape") {
-              e.preventDefault();
-              finish(-1);
-            } else if ((e.key === "Tab" || e.code === "Tab") && !e.altKey && !e.ctrlKey && !e.metaKey) {
-              // Known by its place too: WebKitGTK names Shift+Tab's key
-              // "Unidentified" (X gives it as ISO_Left_Tab).
-              e.preventDefault();
-              const at = buttons.indexOf(document.activeElement);
-              buttons[(at + (e.shiftKey ? count - 1 : 1) + count) % count].focus();
-            } else if (!e.ctrlKey && !e.metaKey) {
-              const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
-              const c = e.code;
-              const place =
-                (c.length === 4 && c.startsWith("Key")) || (c.length === 6 && c.startsWith("Digit"))
-                  ? c.charCodeAt(c.length - 1)
-                  : 0;
-              const i = keys.findIndex((k, j) => k && _web_chosen_by(captions[j], typed, place));
-              if (i >= 0) {
-                e.preventDefault();
-                finish(i);
-              }
-            }
-          },
-          true
-        );
-        for (const el of fibre.behind) el.inert = true;
-        document.body.append(layer);
-        if (defaultButton >= 0 && defaultButton < count) buttons[defaultButton].focus();
-      });
+  // The run's end, once no box of it is open (a box the program opened
+  // since its last answer goes on with it): its boxes go, the page comes
+  // back and the focus with it. Each answer asks for it, and a box may be
+  // answered before the end its predecessor asked for has come (Chromium
+  // runs input before timers): the first that finds no box open ends the
+  // run, the others find it ended.
+  $fibreRunEnd__deps: ["$fibre", "$CLASSES"],
+  $fibreRunEnd: function () {
+    if (!fibre.run || document.querySelector("." + CLASSES.layer + ":not(." + CLASSES.answered + ")")) return;
+    for (const old of document.querySelectorAll("." + CLASSES.layer)) old.remove();
+    const run = fibre.run;
+    fibre.run = null;
+    for (const el of run.behind) el.inert = false;
+    if (run.focus) run.focus.focus();
+  },
+
+  // The focus the program gives: at once, or while a run of boxes is up at
+  // the run's end, when the page behind the boxes is no longer inert (an
+  // inert element takes no focus). So the program's focus stands, as on a
+  // desktop, where the window keeps the focus its program gave it while a
+  // box was up: one given between two boxes of a run, or after its last box
+  // in the task of that answer, is where the focus is once the boxes have
+  // gone; without one, the focus goes back to where it was as the run's
+  // first box opened (fibreRunBegin, fibreRunEnd).
+  $fibreFocus__deps: ["$fibre"],
+  $fibreFocus: function (el) {
+    if (fibre.run) fibre.run.focus = el;
+    else el.focus();
+  },
+
+  // An answered box stays, unseen, and the one answered before it goes
+  // (web_box_create says why); the run ends in a task of its own, so that a
+  // box the program opens next in this one is seen first.
+  $fibreBoxAnswered__deps: ["$fibreRunEnd", "$CLASSES"],
+  $fibreBoxAnswered: function (layer) {
+    for (const old of document.querySelectorAll("." + CLASSES.layer + "." + CLASSES.answered)) old.remove();
+    layer.classList.add(CLASSES.answered);
+    setTimeout(fibreRunEnd);
+  },
+
+  // The box's buttons answer it with their index, its close button with
+  // -1. A click on the backdrop, or on the box outside its buttons, leaves
+  // the focus where it is, as in a window.
+  $fibreBoxPointer: function (box, answer) {
+    box.buttons.forEach((b, i) => b.addEventListener("click", () => answer(i)));
+    box.close.addEventListener("click", () => answer(-1));
+    box.layer.addEventListener("mousedown", e => {
+      if (!e.target.closest("button")) e.preventDefault();
     });
+  },
+
+  // The box ignores a held key's repeats (fibreRepeated), so that a held
+  // key answers one box and not the next one as well. Escape answers -1,
+  // an access key its button (fibreBoxAccessKey), and Tab and Shift+Tab go
+  // round the buttons.
+  $fibreBoxKeys__deps: ["$fibreRepeated", "$fibreBoxAccessKey"],
+  $fibreBoxKeys: function (box, answer) {
+    const buttons = box.buttons;
+    const count = buttons.length;
+    box.layer.addEventListener(
+      "keydown",
+      e => {
+        if (fibreRepeated(e)) {
+          e.preventDefault();
+          e.stopPropagation();
+        } else if (e.key === "Escape") {
+          e.preventDefault();
+          answer(-1);
+        } else if ((e.key === "Tab" || e.code === "Tab") && !e.altKey && !e.ctrlKey && !e.metaKey) {
+          // Known by its place too: WebKitGTK names Shift+Tab's key
+          // "Unidentified" (X gives it as ISO_Left_Tab).
+          e.preventDefault();
+          const at = buttons.indexOf(document.activeElement);
+          buttons[(at + (e.shiftKey ? count - 1 : 1) + count) % count].focus();
+        } else {
+          const i = fibreBoxAccessKey(box, e);
+          if (i >= 0) {
+            e.preventDefault();
+            answer(i);
+          }
+        }
+      },
+      true
+    );
+  },
+
+  // The button whose access key a key down chooses, or -1. They work with
+  // Alt or alone (the box has nothing to type into), never with Ctrl or
+  // Meta, by the common rule (web_chosen_by): by letter or by the key's
+  // place (`code` KeyY), so that Y and N answer whatever the keyboard
+  // layout.
+  $fibreBoxAccessKey: function (box, e) {
+    if (e.ctrlKey || e.metaKey) return -1;
+    const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    const c = e.code;
+    const place =
+      (c.length === 4 && c.startsWith("Key")) || (c.length === 6 && c.startsWith("Digit"))
+        ? c.charCodeAt(c.length - 1)
+        : 0;
+    return box.keys.findIndex((k, j) => k && _web_chosen_by(box.captions[j], typed, place));
+  },
+
+  // The box over the page, which is inert behind it, its default button
+  // focused.
+  $fibreBoxShow__deps: ["$fibre"],
+  $fibreBoxShow: function (box, defaultButton) {
+    for (const el of fibre.run.behind) el.inert = true;
+    document.body.append(box.layer);
+    if (defaultButton >= 0 && defaultButton < box.buttons.length) box.buttons[defaultButton].focus();
+  },
+
+  // Opens the box web_box_create made, a run's first or its next, and
+  // resolves with the first answer it is given.
+  web_box_run__deps: [
+    "$fibre",
+    "$fibreRunBegin",
+    "$fibreBoxAnswered",
+    "$fibreBoxPointer",
+    "$fibreBoxKeys",
+    "$fibreBoxShow",
+    "$Asyncify"
+  ],
+  web_box_run: function (defaultButton) {
+    return Asyncify.handleAsync(
+      () =>
+        new Promise(resolve => {
+          const box = fibre.box;
+          fibre.box = null;
+          if (!fibre.run) fibreRunBegin();
+          let answered = false;
+          const answer = i => {
+            if (answered) return;
+            answered = true;
+            fibreBoxAnswered(box.layer);
+            resolve(i);
+          };
+          fibreBoxPointer(box, answer);
+          fibreBoxKeys(box, answer);
+          fibreBoxShow(box, defaultButton);
+        })
+    );
   }
 });

@@ -72,6 +72,17 @@ class Context:
     def new_dir(self, name):
         return self.desktop.new_dir(name)
 
+    def own_program(self, name):
+        """The tests' own program NAME (tests/NAME), which the build puts
+        beside the program under test for the same backend: fibreid-NAME
+        (fibreid-NAME.exe) beside fibreid (.exe), the site site-NAME beside
+        the site."""
+        root, ext = os.path.splitext(self.program)
+        path = "%s-%s%s" % (root, name, ext)
+        if not os.path.exists(path):
+            raise AssertionError("no %s: the tests' program tests/%s is built with the program" % (path, name))
+        return path
+
     def start(self, args=(), home=None, cwd=None, screen_reader=False, program=None):
         """Starts the program under test, or a copy of it at `program`."""
         drv = self._make(program or self.program, self.desktop)

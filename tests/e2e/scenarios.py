@@ -580,6 +580,32 @@ def box_is_modal(ctx):
     check_eq(drv.window_count(), 1, "windows after the run")
 
 
+# The tests' own program (tests/focus): its button asks FOCUS_FIRST, and its
+# handler gives the list the focus; on Yes it asks FOCUS_GIVEN after that.
+FOCUS_FIRST = "Another box after the focus?"
+FOCUS_GIVEN = "The list was given the focus."
+FOCUS_RUNS = [
+    # answers, questions, when the handler gives the focus
+    (["yes", "no"], [FOCUS_FIRST, FOCUS_GIVEN], "while its run's boxes are up"),
+    (["no"], [FOCUS_FIRST], "after its last box"),
+]
+
+
+@scenario("modality")
+def focus_the_program_gives_stands_after_its_boxes(ctx):
+    """The focus a handler gives while its run's boxes are up, or after its
+    last box, is where the focus is once the boxes have gone, not where it
+    was before the run (on the button, clicked)."""
+    drv = ctx.start(program=ctx.own_program("focus"))
+    for answers, questions, when in FOCUS_RUNS:
+        run_once(drv, answers, questions)
+        what = "the focus after a run that gave it to the list " + when
+        wait_focus(drv, "list", what)
+        check(wait.stays(lambda: drv.focused() == "list", 0.5), what + " did not stay there",
+              "now on %r" % drv.focused())
+    ctx.shot(drv, "focus-on-the-list")
+
+
 @scenario("modality", needs=("window", "frame"))
 def close_request_during_a_box_is_refused(ctx):
     # A close request to the main window ends neither the program nor the run.
