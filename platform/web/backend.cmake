@@ -71,13 +71,14 @@ function(fibre_backend_executable target)
   add_custom_target(${target}_web_icons DEPENDS ${gen}/icons.stamp)
   add_dependencies(${target} ${target}_web_icons)
   add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${FIBRE_PYTHON} ${web}/site.py ${gen}/index.html ${PROJECT_SOURCE_DIR}/resources/unit1.form
+      COMMAND ${FIBRE_PYTHON} ${PROJECT_SOURCE_DIR}/resources/site.py ${gen}/index.html ${PROJECT_SOURCE_DIR}/resources/unit1.form
               $<TARGET_FILE:${target}>
               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${gen}/fibreid.webmanifest
               ${web}/sw.js ${gen}/icons ${PROJECT_VERSION} ${FIBRE_SITE_DIR}
       COMMENT "Writing the site into ${FIBRE_SITE_DIR}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/window.py ${web}/sw.js
+      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${PROJECT_SOURCE_DIR}/resources/site.py
+      ${PROJECT_SOURCE_DIR}/resources/window.py ${web}/sw.js
       ${PROJECT_SOURCE_DIR}/resources/unit1.form ${PROJECT_SOURCE_DIR}/resources/formc.py
       ${web}/classes.json ${web}/never-waits.txt ${web}/library.js ${gen}/classes.js)
 endfunction()

@@ -24,8 +24,7 @@ import re
 import shutil
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window  # noqa: E402
+import window
 
 PAGE = "index.html"
 MANIFEST = "fibreid.webmanifest"

@@ -12,13 +12,12 @@ what they draw is what the program draws when it makes the window itself."""
 import html
 import json
 import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
-import formc  # noqa: E402
+import formc
 
 # The page's class names, as the backend has them (library.js).
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "classes.json"), encoding="utf-8") as _f:
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "classes.json"),
+          encoding="utf-8") as _f:
     CLASSES = json.load(_f)
 
 
