@@ -1,17 +1,25 @@
-"""The main window as the page carries it before the program runs: the
-markup and the style rules that the web backend would give the window
-description's form and its controls (Form.cpp, ListBox.cpp, Button.cpp,
-Control.cpp), so that the page's first bytes paint the finished window and
-the program, once it runs, takes these elements over instead of making its
-own. The page's own sheet places them: its security policy allows no style
-attribute.
+#!/usr/bin/env python3
+"""The main window's markup, made from the window description: the one
+maker of the elements the web backend's form and controls are (Form.cpp,
+ListBox.cpp, Button.cpp in platform/web). The page carries them, with the
+style rules that place them (site.py), so that its first bytes paint the
+finished window; the loader carries the same markup (the library written
+here), which the program puts in place of a page's window that is not its
+own (a page of another release). Either way the program claims the
+elements by their components' names and wires them up; it never makes
+them. The page's own sheet places them: its security policy allows no
+style attribute.
 
-site.py writes them into the page; the web end-to-end scenarios check that
-what they draw is what the program draws when it makes the window itself."""
+Tab and Shift+Tab go round the controls in the description's TabOrder,
+which the panel carries (data-tab-order) for the page's one Tab rule
+(index.html), and the first of them has the focus as the page opens.
+
+    window.py DESCRIPTION LIBRARY   writes the loader's copy of the markup"""
 
 import html
 import json
 import os
+import sys
 
 import formc
 
@@ -21,7 +29,7 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platfo
     CLASSES = json.load(_f)
 
 
-def _split_caption(caption):
+def split_caption(caption):
     """The text before the access key, the key and the text after it, as
     the common part reads '&' marks ('&&' is one '&')."""
     text, key_at, i = "", None, 0
@@ -45,47 +53,75 @@ def _place(name, obj):
         name, obj.value("Left", 0), obj.value("Top", 0), obj.value("Width", 0), obj.value("Height", 0))
 
 
-def _list(obj, rules):
+def _label(obj):
+    label = obj.value("AccessibleName", "")
+    return ' aria-label="%s"' % html.escape(label) if label else ""
+
+
+def _list(obj, rules, focus):
     rules.append(_place(obj.name, obj))
     if obj.value("ItemHeight", 0) > 0:
         rules.append('[data-name="%s"] { --item-height: %dpx; }' % (obj.name, obj.value("ItemHeight")))
-    label = obj.value("AccessibleName", "")
-    # The page gives it the focus itself (the program does too once it
-    # runs), so that the list is focused as the page opens.
-    return ('<select class="%s" size="2" data-name="%s"%s autofocus><optgroup class="%s"></optgroup></select>'
-            % (CLASSES["list"], obj.name, ' aria-label="%s"' % html.escape(label) if label else "",
-               CLASSES["noLines"]))
+    return ('<select class="%s" size="2" data-name="%s"%s%s><optgroup class="%s"></optgroup></select>'
+            % (CLASSES["list"], obj.name, _label(obj), focus, CLASSES["noLines"]))
 
 
-def _button(obj, rules):
+def _button(obj, rules, focus):
     rules.append(_place(obj.name, obj))
-    before, key, after = _split_caption(obj.value("Caption", ""))
+    before, key, after = split_caption(obj.value("Caption", ""))
     caption = html.escape(before) + ("<u>%s</u>%s" % (html.escape(key), html.escape(after)) if key else "")
     access = ' accesskey="%s"' % html.escape(key.lower()) if key else ""
-    label = obj.value("AccessibleName", "")
-    return ('<button type="button" class="%s" data-name="%s"%s%s>%s</button>'
-            % (CLASSES["button"], obj.name, access, ' aria-label="%s"' % html.escape(label) if label else "", caption))
+    return ('<button type="button" class="%s" data-name="%s"%s%s%s>%s</button>'
+            % (CLASSES["button"], obj.name, access, _label(obj), focus, caption))
 
 
 CONTROLS = {"TListBox": _list, "TButton": _button}
 
 
+def tab_order(form):
+    """The form's controls in Tab's order: by TabOrder, each defaulting to
+    its place among its siblings, as the common part orders them."""
+    return [c for _, c in sorted(enumerate(form.children), key=lambda ic: ic[1].value("TabOrder", ic[0]))]
+
+
 def window(description):
     """(markup, style rules, title) of the description's form, from its
-    text. The caption's id is the one the backend gives the first form."""
+    text."""
     form = formc.read_text(description)
     rules = ['.%s[data-name="%s"] > .%s { width: %dpx; height: %dpx; }'
              % (CLASSES["panel"], form.name, CLASSES["client"], form.value("ClientWidth", form.value("Width", 0)),
                 form.value("ClientHeight", form.value("Height", 0)))]
+    order = tab_order(form)
     children = []
     for child in form.children:
         make = CONTROLS.get(child.cls)
         if make is None:
             raise formc.DescriptionError("the page has no markup for a %s (%s)" % (child.cls, child.name))
-        children.append(make(child, rules))
+        # The page gives the first tab stop the focus itself, as the program
+        # does once it shows the window.
+        children.append(make(child, rules, " autofocus" if order and child is order[0] else ""))
     caption = form.value("Caption", "")
-    markup = ('<section class="%(panel)s" aria-labelledby="form1-caption" data-name="%%s">'
-              '<div class="%(caption)s" id="form1-caption">%%s</div><div class="%(client)s">%%s</div>'
+    caption_id = form.name.lower() + "-caption"
+    markup = ('<section class="%(panel)s" aria-labelledby="%%s" data-name="%%s" data-tab-order="%%s">'
+              '<div class="%(caption)s" id="%%s">%%s</div><div class="%(client)s">%%s</div>'
               '<div class="%(status)s" role="status"></div></section>' % CLASSES
-              % (form.name, html.escape(caption), "".join(children)))
-    return markup, "\n".join(rules), caption
+              % (caption_id, form.name, " ".join(c.name for c in order), caption_id, html.escape(caption),
+                 "".join(children)))
+    return form.name, markup, "\n".join(rules), caption
+
+
+def library(description):
+    """The loader's copy of the window: a JavaScript library for the
+    linker (--js-library), $fibreWindows by the form's name."""
+    name, markup, _, _ = window(description)
+    return ("// Written by the build from the window description (resources/window.py).\n"
+            "mergeInto(LibraryManager.library, { $fibreWindows: %s });\n" % json.dumps({name: markup}))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    with open(sys.argv[1], encoding="utf-8") as f:
+        text = library(f.read())
+    with open(sys.argv[2], "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)

@@ -246,8 +246,10 @@ WINDOW_ELEMENTS = r"""() => {
   return JSON.stringify(walk(panel));
 }"""
 
-# The module, which the site's server holds back for start_held.
+# The module, which the site's server holds back for start_held, and the
+# loader, which it may hold back too.
 MODULE = "fibreid.wasm"
+LOADER = "fibreid.js"
 
 # WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
 # element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
@@ -463,15 +465,22 @@ class PageDriver(ServedPage):
         if not held:
             self._run(HEARD)
 
-    def start_held(self):
+    def start_held(self, loader=False):
         """The browser started again with a profile of its own (nothing of
         the site kept) and the site opened with its module held back at the
-        server, as a slow network brings it: back once the page shows its
-        window, while the program has not started."""
+        server (and its loader, with `loader`), as a slow network brings
+        them: back once the page shows its window, while the program has not
+        started."""
         self._quit()
-        self.site.hold(MODULE)
+        self.site.hold(MODULE, *([LOADER] if loader else []))
+        self._held_from = len(self.site.served)
         self._launch(self.site.url)
         self._wait_panel()
+
+    def module_asked_for(self):
+        """Whether the server has been asked for the module since the last
+        start_held."""
+        return any(p.split("?")[0].endswith("/" + MODULE) for p in self.site.served[self._held_from:])
 
     def release_program(self):
         """Sends the held module; back once the program runs."""

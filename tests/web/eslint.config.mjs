@@ -28,6 +28,8 @@ export default [
         fibreRepeated: "readonly",
         fibreCaption: "readonly",
         fibreClaim: "readonly",
+        fibreTakeOver: "readonly",
+        fibreWindows: "readonly",
         fibrePost: "readonly",
         CLASSES: "readonly",
         _web_key_pressed: "readonly",
