@@ -250,6 +250,7 @@ WINDOW_ELEMENTS = r"""() => {
 # loader, which it may hold back too.
 MODULE = "fibreid.wasm"
 LOADER = "fibreid.js"
+WORKER = "sw.js"
 
 # WCAG 1.4.12's text spacing, as a reader's own style sheet puts it on every
 # element: lines 1.5 apart, letters 0.12 em, words 0.16 em, paragraphs 2 em.
@@ -478,9 +479,15 @@ class PageDriver(ServedPage):
         self._wait_panel()
 
     def module_asked_for(self):
-        """Whether the server has been asked for the module since the last
-        start_held."""
-        return any(p.split("?")[0].endswith("/" + MODULE) for p in self.site.served[self._held_from:])
+        """Who asked the server for the module first since the last
+        start_held: "page", or "worker" when the page's service worker (which
+        fetches every file of the site as it installs) had been asked for
+        before; None while nobody has."""
+        for path in self.site.served[self._held_from:]:
+            name = path.split("?")[0].rsplit("/", 1)[-1]
+            if name in (MODULE, WORKER):
+                return "page" if name == MODULE else "worker"
+        return None
 
     def release_program(self):
         """Sends the held module; back once the program runs."""

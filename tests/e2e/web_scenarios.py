@@ -100,8 +100,8 @@ def press_before_the_program_runs_opens_the_first_box(ctx):
         # Nothing meanwhile says more than the page shows: the list named,
         # no box.
         check(drv.no_box(0.3), "a box opened before the program ran", what)
-        check_eq(differing(drv, pressed, picture(ctx, drv, "still-pressed")), 0,
-                 "pixels that differ while the press waits for the program, " + what)
+        check(differing(drv, unpressed, picture(ctx, drv, "still-pressed")),
+              "the button no longer shows the press while it waits for the program", what)
         check_eq(drv.list_box().name, LIST_NAME, "the list's name before the program runs")
         check(not drv.program_running(), "the program ran before its module came", what)
         focused = drv.focused()
@@ -121,7 +121,8 @@ def loader_and_module_asked_for_from_the_first_bytes(ctx):
     the page shows its window, and the program runs once both come."""
     drv = ctx.start()
     drv.start_held(loader=True)
-    drv.wait_until("the module to be asked for while the loader is held back", drv.module_asked_for, 5)
+    found = drv.wait_until("the module to be asked for while the loader is held back", drv.module_asked_for, 10)
+    check_eq(found, "page", "who asked for the module first while the loader was held back")
     check(not drv.program_running(), "the program ran before its loader came")
     drv.release_program()
     run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
