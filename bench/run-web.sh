@@ -4,9 +4,10 @@
 # same panel, list and button under the program's own head (the baseline),
 # and a page written by hand that draws only that panel (the floor), each
 # with Chromium's frame clock and without it, with the CPU slowed 4 and 6
-# times, and over a slow mobile network from a plain and a compressing
-# server, alternating in one run; and the time until a press made as the
-# program's page is read is answered, each way.
+# times, and over a slow mobile network (with the CPU slowed 4 times) from
+# a plain and a compressing server, alternating in one run; and the time
+# until a press made as the program's page is read is answered, each way,
+# and on the slow network against the link's limit (bench/web/presslimit.py).
 #
 #   bench/run-web.sh [N]      N rounds at least (default 41), each a load of each
 #                             page each way; more until the paired ratios are sure;
@@ -31,6 +32,10 @@ for way in clocked unclocked cpu4 cpu6 slow4g slow4g-gzip; do
   echo
   echo "a press of the program's button as its page is read, $way:"
   "$(bench_python web)" "$root/bench/summarize.py" "$results" "press:$way" - || status=1
+  case $way in
+    slow4g) "$(bench_python web)" "$root/bench/web/presslimit.py" "$root/build/web/site" "$results" $way 2200 || status=1 ;;
+    slow4g-gzip) "$(bench_python web)" "$root/bench/web/presslimit.py" "$root/build/web/site" "$results" $way 1600 || status=1 ;;
+  esac
 done
 echo
 "$(bench_python web)" "$root/bench/web/lighthouse.py" "$root/build/web/site" "$root/bench/web/floor.html" \

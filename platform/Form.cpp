@@ -26,9 +26,11 @@ void TForm::Show() {
   HandleNeeded();
   if (FVisible) return;
   FVisible = true;
-  DoShow();
+  // The first tab stop takes the focus, unless one of the window's controls
+  // had it as it showed (a page's window used before the program ran).
+  const bool focused = DoShow();
   std::vector<TControl*> tabs = TabList();
-  if (!tabs.empty()) tabs.front()->SetFocus();
+  if (!tabs.empty() && !focused) tabs.front()->SetFocus();
 }
 
 void TForm::PassAnnouncement(const std::string& text) {

@@ -62,7 +62,8 @@ class TForm : public TControl {
 
  private:
   void DoSetCaption();
-  void DoShow();
+  // True when one of the window's controls has the focus once it shows.
+  bool DoShow();
   void DoHide();
   void DoAnnounce(const std::string& text);
 

@@ -84,8 +84,8 @@ def _page_rss(browser_pid):
 # The CPU slowed (DevTools' Emulation.setCPUThrottlingRate), as a cheap
 # phone's; the network slowed as Lighthouse's mobile run slows it (its
 # "slow 4G": 562.5 ms for each request, 1474.56 kbit/s down and 675 up),
-# from the plain server and from the compressing one. Every way but
-# unclocked is clocked.
+# with the CPU slowed 4 times as in that run, from the plain server and
+# from the compressing one. Every way but unclocked is clocked.
 UNCLOCKED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
 SLOW_4G = {"offline": False, "latency": 562.5, "downloadThroughput": 1474.56 * 1024 / 8,
            "uploadThroughput": 675 * 1024 / 8}
@@ -94,8 +94,8 @@ WAYS = {
     "unclocked": {"args": UNCLOCKED},
     "cpu4": {"cpu": 4},
     "cpu6": {"cpu": 6},
-    "slow4g": {"network": SLOW_4G},
-    "slow4g-gzip": {"network": SLOW_4G, "compress": True},
+    "slow4g": {"network": SLOW_4G, "cpu": 4},
+    "slow4g-gzip": {"network": SLOW_4G, "cpu": 4, "compress": True},
 }
 PAGES = ("fibreid", "baseline", "floor")
 # The program's page with a press of its button, whose answer is timed.

@@ -93,7 +93,7 @@ void TForm::DoCreateHandle() {
 
 void TForm::DoSetCaption() { gtk_window_set_title(GTK_WINDOW(FNative->Widget), FCaption.c_str()); }
 
-void TForm::DoShow() {
+bool TForm::DoShow() {
   // Tab follows TabOrder, not GTK's geometric order. GTK 3 marks the focus
   // chain deprecated (GTK 4 dropped it) but it is the one way to state it.
   GList* chain = nullptr;
@@ -108,6 +108,7 @@ void TForm::DoShow() {
   // the size was known.
   gtk_window_move(GTK_WINDOW(FNative->Widget), ScaleToScreen(Left()), ScaleToScreen(Top()));
   gtk_widget_show_all(FNative->Widget);
+  return false;
 }
 
 void TForm::DoHide() { gtk_widget_hide(FNative->Widget); }

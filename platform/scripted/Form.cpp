@@ -6,7 +6,10 @@ void TForm::DoCreateHandle() { FNative = new TNativeControl(); }
 
 void TForm::DoSetCaption() { FNative->Text = FCaption; }
 
-void TForm::DoShow() { FNative->Visible = true; }
+bool TForm::DoShow() {
+  FNative->Visible = true;
+  return false;
+}
 
 void TForm::DoHide() { FNative->Visible = false; }
 

@@ -47,7 +47,6 @@ void TApplication::DoInitialize() { web_initialize(); }
 // inside it (Asyncify unwinds the stack to the browser and rewinds it with
 // the answer); events that come meanwhile wait in the queue.
 void TApplication::DoRun() {
-  web_running();
   while (!FTerminated) {
     const TListener listener = listeners[static_cast<std::size_t>(web_next_event())];
     RunEventHandler([&] { listener.Callback(listener.Data); });

@@ -12,7 +12,6 @@ void TButton::DoCreateHandle() {
   const int element = web_button_create(Name().c_str());
   FNative = new TNativeControl{element, element};
   web::Listen(element, "click", OnClicked, this);
-  web::AddToParent(*this, element);
 }
 
 void TButton::DoSetCaption() {

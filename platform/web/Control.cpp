@@ -5,10 +5,6 @@
 
 namespace web {
 
-void AddToParent(TControl& control, int element) {
-  web_add_child(control.Parent()->Native()->Inner, element, control.Name().empty() ? nullptr : control.Name().c_str());
-}
-
 TCaptionParts SplitCaption(std::string_view caption) {
   const TCaption parsed = ParseCaption(caption);
   const std::string_view key = parsed.Key();

@@ -5,7 +5,6 @@
 void TListBox::DoCreateHandle() {
   const int element = web_list_create(FItemHeight, Name().c_str());
   FNative = new TNativeControl{element, element};
-  web::AddToParent(*this, element);
 }
 
 void TListBox::DoAddItem(int Index) { web_list_insert(FNative->Element, Index, (*Items)[Index].c_str()); }

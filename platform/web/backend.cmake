@@ -34,6 +34,18 @@ function(fibre_backend_executable target)
        CONTENT "// Written by the build from classes.json.\nmergeInto(LibraryManager.library, { $CLASSES: @classes@ });\n"
        @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web}/classes.json)
+  # The main window's markup, made from the window description by the one
+  # maker of it (resources/window.py), which writes it into the page too:
+  # the loader carries it for a page of another release, as $fibreWindows.
+  set(res ${PROJECT_SOURCE_DIR}/resources)
+  add_custom_command(
+      OUTPUT ${gen}/window.js
+      COMMAND ${FIBRE_PYTHON} ${res}/window.py ${res}/unit1.form ${gen}/window.js
+      DEPENDS ${res}/window.py ${res}/formc.py ${res}/unit1.form ${web}/classes.json
+      COMMENT "Writing the loader's copy of the main window"
+      VERBATIM)
+  add_custom_target(${target}_web_window DEPENDS ${gen}/window.js)
+  add_dependencies(${target} ${target}_web_window)
   # Small rather than fast: the page downloads it. Nothing but a browser's
   # main thread runs it, with no file system, no eval and a small heap that
   # grows. The loader and the module are files of their own beside the
@@ -53,7 +65,7 @@ function(fibre_backend_executable target)
       -sINITIAL_MEMORY=1MB -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=128KB -sASYNCIFY_STACK_SIZE=16384 -sTEXTDECODER=2
       -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/web/never-waits.txt
       -sASYNCIFY_IMPORTS=web_next_event,web_box_run -lexports.js
-      --js-library=${gen}/classes.js --js-library=${web}/library.js)
+      --js-library=${gen}/classes.js --js-library=${gen}/window.js --js-library=${web}/library.js)
   # Debian's emscripten runs its JavaScript optimiser under whichever node
   # is first on PATH, which finds Debian's acorn only through NODE_PATH.
   set_target_properties(${target} PROPERTIES
@@ -77,13 +89,13 @@ function(fibre_backend_executable target)
   add_custom_target(${target}_web_icons DEPENDS ${gen}/icons.stamp)
   add_dependencies(${target} ${target}_web_icons)
   add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${FIBRE_PYTHON} ${web}/site.py ${gen}/index.html ${PROJECT_SOURCE_DIR}/resources/unit1.form
+      COMMAND ${FIBRE_PYTHON} ${res}/site.py ${gen}/index.html ${res}/unit1.form
               $<TARGET_FILE:${target}>
               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm ${gen}/fibreid.webmanifest
               ${web}/sw.js ${gen}/icons ${PROJECT_VERSION} ${site}
       COMMENT "Writing the site into ${site}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${web}/site.py ${web}/window.py ${web}/sw.js
-      ${PROJECT_SOURCE_DIR}/resources/unit1.form ${PROJECT_SOURCE_DIR}/resources/formc.py
-      ${web}/classes.json ${web}/never-waits.txt ${web}/library.js ${gen}/classes.js)
+      ${gen}/index.html ${gen}/fibreid.webmanifest ${gen}/icons.stamp ${res}/site.py ${res}/window.py ${web}/sw.js
+      ${res}/unit1.form ${res}/formc.py ${web}/classes.json ${web}/never-waits.txt ${web}/library.js
+      ${gen}/classes.js ${gen}/window.js)
 endfunction()

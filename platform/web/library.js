@@ -30,32 +30,40 @@ mergeInto(LibraryManager.library, {
     // While a run of boxes is up, what it made inert and where the focus
     // goes at its end (fibreRunBegin).
     run: null,
-    // The page's window that the main form took over, and what was done to
-    // it before the program ran (web_form_create): the names of the
-    // buttons pressed, and its control that had the focus.
-    adopted: null,
-    pressed: null,
-    focused: null,
-    // Where a control of the page's window of another kind was, by its
-    // name: the element before which the control's own goes (fibreClaim).
-    places: {}
+    // The panel of the form made last (web_form_create), whose controls
+    // claim their elements.
+    window: null
   },
 
-  // The element of the page's window of that name, when it is of that
-  // tag; one of another tag goes, saying why on the console, and null
-  // means that the control makes its own, which takes its place among the
-  // others (web_add_child): the order assistive technology reads them in.
+  // The element of the form's window of that name, which is of that tag:
+  // web_form_create has made sure of that.
   $fibreClaim__deps: ["$fibre"],
   $fibreClaim: function (tag, name) {
-    const client = fibre.adopted && fibre.adopted.client;
-    const el = client && [...client.children].find(e => e.dataset.name === name);
-    if (!el || el.localName === tag) return el || null;
-    console.warn(
-      "The page's " + name + " is a <" + el.localName + ">, not the program's <" + tag + ">: the program makes its own."
-    );
-    fibre.places[name] = el.nextElementSibling;
-    el.remove();
-    return null;
+    const el = [...fibre.window.client.children].find(e => e.dataset.name === name);
+    if (!el || el.localName !== tag)
+      throw new Error("The window " + fibre.window.dataset.name + " has no <" + tag + "> " + name);
+    return el;
+  },
+
+  // The one hand-over: as the form shows, it takes the page's window over,
+  // and what was done to that window before the program ran is handed to
+  // the program here, once. The page now leaves every press to the program
+  // (the body says that the program runs); each button the page marked
+  // pressed is pressed again now that the program listens, its click queued
+  // as if it came now, so that the box it opens comes in this task, before
+  // the page paints the button unpressed. The focus stays where the page
+  // has it: the answer is whether a control of the form has it, in which
+  // case the form gives no first focus of its own.
+  $fibreTakeOver__deps: ["$CLASSES"],
+  $fibreTakeOver: function (panel) {
+    if (document.body.dataset.program !== "running") {
+      document.body.dataset.program = "running";
+      for (const button of panel.querySelectorAll("." + CLASSES.button + "[data-pressed]")) {
+        delete button.dataset.pressed;
+        button.click();
+      }
+    }
+    return panel.client.contains(document.activeElement) ? 1 : 0;
   },
 
   // A queued event: the listener's number, which web_next_event gives.
@@ -166,33 +174,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Makes each `type` event of the element queue the listener. A button
-  // of the page's window pressed before the program ran is pressed as its
-  // click is listened for: the event loop runs it as soon as it runs.
+  // Makes each `type` event of the element queue the listener.
   web_listen__deps: ["$fibre", "$fibrePost"],
   web_listen: function (element, type, listener) {
-    const el = fibre.elements[element];
-    const name = UTF8ToString(type);
-    el.addEventListener(name, () => fibrePost(listener));
-    if (name === "click" && fibre.pressed && fibre.pressed.delete(el.dataset.name)) fibrePost(listener);
-  },
-
-  // Where the page can tell that the program runs (its body says so): it
-  // takes every press itself from now on.
-  web_running: function () {
-    document.body.dataset.program = "running";
-  },
-
-  web_add_child__deps: ["$fibre"],
-  web_add_child: function (parent, element, name) {
-    const el = fibre.elements[element];
-    const to = fibre.elements[parent];
-    if (name) el.dataset.name = UTF8ToString(name);
-    // One of the page's window is there already, and moved it would lose
-    // the focus; one made in place of the page's of another kind
-    // (fibreClaim) goes where that one was.
-    const next = fibre.places[el.dataset.name];
-    if (el.parentNode !== to) to.insertBefore(el, next && next.parentNode === to ? next : null);
+    fibre.elements[element].addEventListener(UTF8ToString(type), () => fibrePost(listener));
   },
 
   // A child sits at its place in the client area and has exactly its
@@ -215,13 +200,9 @@ mergeInto(LibraryManager.library, {
     fibre.elements[element].setAttribute("aria-label", UTF8ToString(text));
   },
 
-  // Where the focus was in the page's window as the program took it over
-  // stands, over the first focus the program gives.
   web_focus__deps: ["$fibre", "$fibreFocus"],
   web_focus: function (element) {
-    const kept = fibre.focused;
-    fibre.focused = null;
-    fibreFocus(kept && kept.isConnected ? kept : fibre.elements[element]);
+    fibreFocus(fibre.elements[element]);
   },
 
   // The element goes from the page, and its index (and those of the
@@ -239,14 +220,9 @@ mergeInto(LibraryManager.library, {
   // press it. While it has the focus the browser presses it on Enter and
   // Space, as a button does, but a held key presses it once: its repeats
   // are dropped (Enter would press it again with each).
-  web_button_create__deps: ["$fibre", "$fibreRepeated", "$fibreClaim", "$CLASSES"],
+  web_button_create__deps: ["$fibre", "$fibreRepeated", "$fibreClaim"],
   web_button_create: function (name) {
-    let button = fibreClaim("button", UTF8ToString(name));
-    if (!button) {
-      button = document.createElement("button");
-      button.type = "button";
-      button.className = CLASSES.button;
-    }
+    const button = fibreClaim("button", UTF8ToString(name));
     button.addEventListener("keydown", e => {
       if (fibreRepeated(e)) e.preventDefault();
     });
@@ -269,19 +245,9 @@ mergeInto(LibraryManager.library, {
   // items, and stops on an IndexError): until its first line the list holds
   // an empty option group, which draws nothing, selects nothing and is no
   // line, so that the list is spoken by its name, a list box of no items.
-  // Its label is empty, as HTML wants one on a group without a legend.
-  web_list_create__deps: ["$fibre", "$fibreClaim", "$CLASSES"],
+  web_list_create__deps: ["$fibre", "$fibreClaim"],
   web_list_create: function (itemHeight, name) {
-    let list = fibreClaim("select", UTF8ToString(name));
-    if (!list) {
-      list = document.createElement("select");
-      list.className = CLASSES.list;
-      list.size = 2;
-      const none = document.createElement("optgroup");
-      none.className = CLASSES.noLines;
-      none.label = "";
-      list.append(none);
-    }
+    const list = fibreClaim("select", UTF8ToString(name));
     if (itemHeight > 0) list.style.setProperty("--item-height", itemHeight + "px");
     return fibre.elements.push(list) - 1;
   },
@@ -300,81 +266,59 @@ mergeInto(LibraryManager.library, {
   // a status region that only assistive technology perceives (the page's
   // style sheet hides it from sight without hiding it from them); the
   // page's title and icon are those of the first form, as a page has one
-  // main window. Tab and Shift+Tab go round the form's controls in tab
-  // order and stay in the form, as in a window, instead of leaving for the
-  // browser's own bar. On a screen narrower than the panel the page scales
-  // it down as a whole, never laid out anew (fibrePage.fit, index.html).
-  // The panel goes into the page's main landmark, where the page has one.
+  // main window. On a screen narrower than the panel the page scales it
+  // down as a whole, never laid out anew (index.html).
   //
-  // The page carries the main window already, drawn at build time from
-  // the same description (window.py) and painted before the program came:
-  // the form takes that panel over, and its controls their elements,
-  // matched by their components' names (fibreClaim), instead of making new
-  // ones, with what was done to it meanwhile (fibrePage.adopt). A panel of
-  // the page whose controls are not the form's (a page of another release
-  // than the module) goes, and the form makes its own, saying why on the
-  // console.
-  web_form_create__deps: ["$fibre", "$CLASSES"],
-  web_form_create: function (name, children) {
+  // The window's elements are made once, by the build (resources/window.py),
+  // from the same description: the page carries them, painted before the
+  // program came, and the loader carries the same markup ($fibreWindows).
+  // The form takes the page's panel of its name, and its controls their
+  // elements by their components' names (fibreClaim), when the page's
+  // controls are those of the loader's copy, name for name and tag for tag.
+  // A panel of the page that is not (a page of another release than the
+  // module) goes, saying why on the console, and the loader's copy takes
+  // its place.
+  web_form_create__deps: ["$fibre", "$fibreWindows", "$CLASSES"],
+  web_form_create: function (name) {
     const form = UTF8ToString(name);
-    const names = UTF8ToString(children)
-      .split("\n")
-      .filter(n => n);
+    if (!(form in fibreWindows)) throw new Error("The loader carries no window " + form);
+    const template = document.createElement("template");
+    template.innerHTML = fibreWindows[form];
+    const own = template.content.firstElementChild;
+    const controls = p => [...p.querySelectorAll(":scope > ." + CLASSES.client + " > *")];
+    const names = p => controls(p).map(c => c.dataset.name);
+    const tags = p => controls(p).map(c => c.localName);
+    const main = document.querySelector("main") || document.body;
     let panel = null;
-    for (const page of document.querySelectorAll("main > section." + CLASSES.panel)) {
-      const client = page.querySelector(":scope > ." + CLASSES.client);
-      const found = client ? [...client.children].map(e => e.dataset.name) : [];
-      if (!panel && !fibre.adopted && page.dataset.name === form && found.join() === names.join()) {
-        panel = fibre.adopted = page;
-        panel.client = client;
-        panel.status = page.querySelector(":scope > [role=status]");
-        const early = self.fibrePage ? self.fibrePage.adopt() : {pressed: new Set(), focused: null};
-        fibre.pressed = early.pressed;
-        fibre.focused = early.focused;
+    for (const page of main.querySelectorAll(":scope > section." + CLASSES.panel)) {
+      const sameNames = names(page).join() === names(own).join();
+      if (!panel && page.dataset.name === form && sameNames && tags(page).join() === tags(own).join()) {
+        panel = page;
         continue;
       }
+      const describe = p =>
+        controls(p)
+          .map(c => c.dataset.name + (sameNames ? " <" + c.localName + ">" : ""))
+          .join(", ");
       console.warn(
         "The page's window " +
           page.dataset.name +
           " (" +
-          found.join(", ") +
+          describe(page) +
           ") is not the program's " +
           form +
           " (" +
-          names.join(", ") +
-          "): the program makes its own."
+          describe(own) +
+          "): the program puts its own in its place."
       );
-      page.remove();
+      if (panel) page.remove();
+      else page.replaceWith((panel = own));
     }
-    if (!panel) {
-      panel = document.createElement("section");
-      const caption = document.createElement("div");
-      const client = document.createElement("div");
-      const status = document.createElement("div");
-      panel.className = CLASSES.panel;
-      panel.dataset.name = form;
-      caption.className = CLASSES.caption;
-      client.className = CLASSES.client;
-      status.className = CLASSES.status;
-      status.setAttribute("role", "status");
-      caption.id = "form" + fibre.elements.length + "-caption";
-      panel.setAttribute("aria-labelledby", caption.id);
-      panel.append(caption, client, status);
-      panel.status = status;
-      panel.client = client;
-      panel.hidden = true;
-      (document.querySelector("main") || document.body).append(panel);
-    }
-    panel.tabOrder = [];
+    if (!panel) main.append((panel = own));
+    panel.client = panel.querySelector(":scope > ." + CLASSES.client);
+    panel.status = panel.querySelector(":scope > [role=status]");
     panel.nextTabOrder = [];
-    panel.addEventListener("keydown", e => {
-      const order = panel.tabOrder;
-      if (e.key !== "Tab" || e.altKey || e.ctrlKey || e.metaKey || !order.length) return;
-      e.preventDefault();
-      const at = order.indexOf(document.activeElement);
-      const step = e.shiftKey ? order.length - 1 : 1;
-      order[at < 0 ? 0 : (at + step) % order.length].focus();
-    });
+    fibre.window = panel;
     return fibre.elements.push(panel) - 1;
   },
 
@@ -411,19 +355,23 @@ mergeInto(LibraryManager.library, {
   },
 
   // The next tab stop of the form's tab order, which web_form_show puts in
-  // force.
+  // force: the panel keeps the names in order for the page's Tab rule
+  // (index.html).
   web_form_add_tab__deps: ["$fibre"],
   web_form_add_tab: function (element, control) {
-    fibre.elements[element].nextTabOrder.push(fibre.elements[control]);
+    fibre.elements[element].nextTabOrder.push(fibre.elements[control].dataset.name);
   },
 
-  web_form_show__deps: ["$fibre"],
+  // Whether a control of the form has the focus once it shows
+  // (fibreTakeOver).
+  web_form_show__deps: ["$fibre", "$fibreTakeOver"],
   web_form_show: function (element) {
     const panel = fibre.elements[element];
-    panel.tabOrder = panel.nextTabOrder;
+    const order = panel.nextTabOrder.join(" ");
+    if (panel.dataset.tabOrder !== order) panel.dataset.tabOrder = order;
     panel.nextTabOrder = [];
     panel.hidden = false;
-    if (self.fibrePage) self.fibrePage.fit();
+    return fibreTakeOver(panel);
   },
 
   // A status region speaks what its text becomes, once, without taking the

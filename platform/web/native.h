@@ -26,10 +26,11 @@
 //  - Announcements in a status region; accessible names as ARIA labels.
 //  - A held key counts as one press, by the program's own record of the
 //    keys down (TKeyState), not by the browser's repeat flag.
-//  - The page carries the main window, drawn at build time from the same
-//    description (window.py); the program takes its elements over by the
-//    components' names, with the presses and the focus given meanwhile
-//    (index.html), and makes its own where the page's is not the form's.
+//  - The main window's elements are made at build time from the same
+//    description (resources/window.py): the page carries them and the
+//    loader a copy, for a page of another release. The program takes them
+//    over by the components' names, with the presses and the focus given
+//    meanwhile, as the form shows (library.js's fibreTakeOver).
 // Missing features:
 //  - A form's Left and Top mean nothing: the page lays the panel out, and
 //    only its client size counts.
@@ -52,31 +53,28 @@ extern "C" {
 void web_initialize();
 void web_listen(int element, const char* type, int listener);
 int web_next_event();
-// Application.cpp: the program runs, and takes every press itself.
-void web_running();
-// Control.cpp: any element. A name of nullptr is none.
-void web_add_child(int parent, int element, const char* name);
+// Control.cpp: any element.
 void web_set_bounds(int element, int child, int left, int top, int width, int height);
 void web_set_label(int element, const char* text);
 void web_focus(int element);
 void web_remove(int element);
 // Button.cpp and ListBox.cpp: a caption as its parts (TCaptionParts); each
-// the element of the page's window of the component's name, or a new one
-// (web_form_create).
+// the element of the form's window of the component's name, which the
+// build made (web_form_create).
 int web_button_create(const char* name);
 void web_button_caption(int element, const char* before, const char* key, const char* after);
 int web_list_create(int itemHeight, const char* name);
 void web_list_insert(int element, int index, const char* text);
-// Form.cpp: a panel and its client area, the page's own window where it is
-// the form's (its name and its controls' names, each ending in a line
-// break); each tab stop added before the show that puts the tab order in
-// force.
-int web_form_create(const char* name, const char* children);
+// Form.cpp: a panel and its client area, the page's window of the form's
+// name, or the loader's copy of it in its place; each tab stop added before
+// the show that puts the tab order in force, takes the window over and
+// gives 1 when one of its controls has the focus already.
+int web_form_create(const char* name);
 int web_form_client(int element);
 void web_form_caption(int element, const char* text);
 void web_form_icon(const unsigned char* png, int size);
 void web_form_add_tab(int element, int control);
-void web_form_show(int element);
+int web_form_show(int element);
 void web_form_announce(int element, const char* text);
 void web_form_hide(int element);
 // Dialogs.cpp: a box drawn, a call per button (its caption as its parts and
@@ -104,10 +102,6 @@ using TCallback = void (*)(void* data);
 // Makes each `type` event of the element queue callback(data) for the event
 // loop, which runs it once the code now running has returned to the loop.
 void Listen(int element, const char* type, TCallback callback, void* data);
-
-// Puts a new child control's element into its parent form's client area and
-// names it after the component; DoSetBounds places and sizes it.
-void AddToParent(TControl& control, int element);
 
 // A caption with '&' marks as the page shows it: the text before the access
 // key, the key's character, and the text after it (Key empty when the

@@ -145,11 +145,12 @@ void TForm::DoCreateHandle() {
 
 void TForm::DoSetCaption() { SetWindowTextW(FNative->Handle, win32::Widen(FCaption).c_str()); }
 
-void TForm::DoShow() {
+bool TForm::DoShow() {
   // SW_SHOWDEFAULT: the first window follows what the starting program asked
   // for (normal, minimised, maximised).
   ShowWindow(FNative->Handle, SW_SHOWDEFAULT);
   UpdateWindow(FNative->Handle);
+  return false;
 }
 
 void TForm::DoHide() { ShowWindow(FNative->Handle, SW_HIDE); }

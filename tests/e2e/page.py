@@ -130,8 +130,11 @@ MODULE_EXPORTS = script("module_exports")
 # function that tells the driver of each: run before the page loads.
 VIOLATIONS = script("violations")
 
-# The module, which the site's server holds back for start_held.
+# The module, which the site's server holds back for start_held, and the
+# loader, which it may hold back too.
 MODULE = "fibreid.wasm"
+LOADER = "fibreid.js"
+WORKER = "sw.js"
 
 
 def without(builtin):
@@ -276,15 +279,28 @@ class PageDriver(ServedPage):
         if not held:
             self._run(HEARD)
 
-    def start_held(self):
+    def start_held(self, loader=False):
         """The browser started again with a profile of its own (nothing of
         the site kept) and the site opened with its module held back at the
-        server, as a slow network brings it: back once the page shows its
-        window, while the program has not started."""
+        server (and its loader, with `loader`), as a slow network brings
+        them: back once the page shows its window, while the program has not
+        started."""
         self._quit()
-        self.site.hold(MODULE)
+        self.site.hold(MODULE, *([LOADER] if loader else []))
+        self._held_from = len(self.site.served)
         self._launch(self.site.url)
         self._wait_panel()
+
+    def module_asked_for(self):
+        """Who asked the server for the module first since the last
+        start_held: "page", or "worker" when the page's service worker (which
+        fetches every file of the site as it installs) had been asked for
+        before; None while nobody has."""
+        for path in self.site.served[self._held_from:]:
+            name = path.split("?")[0].rsplit("/", 1)[-1]
+            if name in (MODULE, WORKER):
+                return "page" if name == MODULE else "worker"
+        return None
 
     def release_program(self):
         """Sends the held module; back once the program runs."""

@@ -105,8 +105,9 @@ def loader_calls_the_modules_own_functions_from_inside_the_program(ctx):
 # The page paints its window before the program has come (a slow network,
 # a slow phone); the program then takes that window over. Each way to press
 # the button meanwhile, with the keys that lead to it: the focus moves at
-# once, and the press is acted on once the program runs, once however often
-# it came; the focus goes back where it was then.
+# once, the button shows at once that the press was taken, and goes on
+# showing it, and the press is acted on once the program runs, once however
+# often it came; the focus goes back where it was then.
 EARLY_PRESSES = [
     ("click", [], "list", ["click", "click"]),
     ("Tab, Space", ["Tab"], "button", ["space"]),
@@ -122,11 +123,17 @@ def press_before_the_program_runs_opens_the_first_box(ctx):
         for keysym in moves:
             drv.key(keysym)
         wait_focus(drv, focus, "the focus after %s before the program runs" % what)
+        unpressed = picture(ctx, drv, "unpressed")
         for press in presses:
             start_run(drv, press)
+        # The next frame shows the press, whatever the program is doing.
+        pressed = picture(ctx, drv, "pressed")
+        check(differing(drv, unpressed, pressed), "the button shows no press taken before the program runs", what)
         # Nothing meanwhile says more than the page shows: the list named,
         # no box.
         check(drv.no_box(0.3), "a box opened before the program ran", what)
+        check(differing(drv, unpressed, picture(ctx, drv, "still-pressed")),
+              "the button no longer shows the press while it waits for the program", what)
         check_eq(drv.list_box().name, LIST_NAME, "the list's name before the program runs")
         check(not drv.program_running(), "the program ran before its module came", what)
         focused = drv.focused()
@@ -136,6 +143,22 @@ def press_before_the_program_runs_opens_the_first_box(ctx):
         wait_focus(drv, focused, "the focus after a run pressed for before the program ran, " + what)
         check_eq(drv.list_box().lines, [WOOL], "lines after a press made before the program ran, " + what)
         check(drv.no_box(0.5), "a second box opened for a press made before the program ran", what)
+
+
+@scenario("page")
+def loader_and_module_asked_for_from_the_first_bytes(ctx):
+    """The page asks for the module from its first bytes, not once the
+    loader has come and run (one request's latency after another): with
+    the loader held back at the server too, the module is asked for while
+    the page shows its window, and the program runs once both come."""
+    drv = ctx.start()
+    drv.start_held(loader=True)
+    found = drv.wait_until("the module to be asked for while the loader is held back", drv.module_asked_for, 10)
+    check_eq(found, "page", "who asked for the module first while the loader was held back")
+    check(not drv.program_running(), "the program ran before its loader came")
+    drv.release_program()
+    run_once(drv, ["no", "no"], [BURNS_QUICKLY, THREADS_FROM_MELT])
+    check_eq(drv.list_box().lines, [WOOL], "lines after a run with the loader held back")
 
 
 @scenario("page")

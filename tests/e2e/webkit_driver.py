@@ -179,11 +179,11 @@ class WebKitDriver(WebDriverPage):
         with open(path, "rb") as f:
             return hashlib.sha1(f.read()).digest()
 
-    def start_held(self):
+    def start_held(self, loader=False):
         # A page just opened is drawn a second or more after it is ready,
         # with nothing of it on the screen meanwhile: two looks a moment
         # apart agree on that empty page.
-        super().start_held()
+        super().start_held(loader)
         with tempfile.TemporaryDirectory(prefix="fibre-webkit-") as work:
             wait.steady("MiniBrowser's first picture of the page", lambda: self._look(work + "/look.png"), 2, 10)
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the static site: the page, which carries the main window drawn
 from the window description (window.py) and the loader's element; the
-loader (which the page's own script asks for) and the module, as files of
-their own, so that the page's first bytes paint the window and the module
-is fetched and compiled beside it;
+loader (which the page's own script runs once the window shows) and the
+module, as files of their own, both asked for from the page's first bytes
+(its preload links), so that they come over the network while the page
+paints the window, and the module is compiled as it streams in;
 the manifest and icons that make it an app; and the service worker that
 keeps it all for offline use. Whatever else was in the folder from an
 earlier build goes.
@@ -24,8 +25,7 @@ import re
 import shutil
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import window  # noqa: E402
+import window
 
 PAGE = "index.html"
 MANIFEST = "fibreid.webmanifest"
@@ -38,18 +38,23 @@ def _one(page, old, new, what):
     return page.replace(old, new)
 
 
-def _with_window(page, description_path, loader):
+def _with_window(page, description_path, loader, module):
     """The page with the window in its main landmark, the rules that place
     its controls at the end of its style sheet and its caption as the
-    page's title, as the program gives them."""
+    page's title, as the program gives them; and the names of the loader
+    (its preload link and its element) and of the module (its preload
+    link)."""
     with open(description_path, encoding="utf-8") as f:
-        markup, rules, title = window.window(f.read())
+        _, markup, rules, title = window.window(f.read())
     page = _one(page, "<main></main>", "<main>" + markup + "</main>", "the window")
     page = _one(page, "</style>", "  /* The window's places, from its description. */\n  " +
                 rules.replace("\n", "\n  ") + "\n</style>", "the window's places")
     page = _one(page, "<title></title>", "<title>%s</title>" % title.replace("&", "&amp;").replace("<", "&lt;"),
                 "the title")
-    return _one(page, '"fibreid.js"', json.dumps(loader), "the loader's name")
+    if page.count('"fibreid.js"') != 2:
+        sys.exit("the page does not name the loader twice (its preload link and its element)")
+    page = page.replace('"fibreid.js"', json.dumps(loader))
+    return _one(page, '"fibreid.wasm"', json.dumps(module), "the module's name")
 
 
 def _hashes(page, tag):
@@ -109,7 +114,7 @@ def _worker(template, files, version, site):
 def main(page_path, description_path, loader_path, module_path, manifest_path, worker_path, icons, version, site):
     loader, module = os.path.basename(loader_path), os.path.basename(module_path)
     with open(page_path, encoding="utf-8") as f:
-        page = _with_policy(_with_window(f.read(), description_path, loader))
+        page = _with_policy(_with_window(f.read(), description_path, loader, module))
     shutil.rmtree(site, ignore_errors=True)
     os.makedirs(site)
     icon_names = sorted(os.listdir(icons))
