@@ -363,23 +363,24 @@ STALE_PAGES = [
      "The page's window Form1 (ListBox0, Button1) is not the program's Form1 (ListBox1, Button1)"),
     ("a <div> named ListBox1", r'<select [^>]*data-name="ListBox1".*?</select>',
      '<div class="%s" data-name="ListBox1"></div>' % CLASSES["list"],
-     "The page's ListBox1 is a <div>, not the program's <select>"),
+     "The page's window Form1 (ListBox1 <div>, Button1 <button>) is not the program's Form1"
+     " (ListBox1 <select>, Button1 <button>)"),
 ]
 
 
 @scenario("page")
 def stale_window_in_the_page_gives_way_to_the_programs(ctx):
     """A page whose window is not the program's (a page of another release
-    than the module) gives way: the program makes its own window, or its
-    own control where one of the page's is of another kind, as its
-    description has it, and says why on the console. That window is the
+    than the module), one of other names or of a control of another kind
+    under a name, gives way: the program puts its own window in its place,
+    as its description has it, and says why on the console. That window is the
     one the page carries for the description shipped, the same elements
     and pixels, and nothing of the stale page's is left."""
     drv = ctx.start()
     drv.start_held()
     painted, elements = picture(ctx, drv, "painted"), drv.window_elements()
     drv.release_program()
-    drv.expect_warning("the program makes its own.")
+    drv.expect_warning("the program puts its own in its place.")
     for i, (what, stale, instead, said) in enumerate(STALE_PAGES):
         folder = os.path.join(ctx.new_dir("stale"), "site")
         shutil.copytree(ctx.program, folder)

@@ -47,6 +47,9 @@ export default [
         UTF8ToString: "readonly",
         HEAPU8: "readonly",
         CLASSES: "readonly",
+        // The main window's markup, which the build writes as a library
+        // of its own (resources/window.py).
+        fibreWindows: "readonly",
         ...named(helpers, "readonly"),
         ...named(exported, "readonly")
       }
