@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """Writes the static site: the page, which carries the main window drawn
 from the window description (window.py) and the loader's element; the
-loader (which the page's own script runs once the window shows) and the
-module, as files of their own, both asked for from the page's first bytes
-(its preload links), so that they come over the network while the page
-paints the window, and the module is compiled as it streams in;
+loader and the module, as files of their own, which the page's own script
+asks for together once the window shows, so that the page's first bytes
+paint the window and the module is compiled as it streams in;
 the manifest and icons that make it an app; and the service worker that
 keeps it all for offline use. Whatever else was in the folder from an
 earlier build goes.
@@ -42,8 +41,7 @@ def _with_window(page, description_path, loader, module):
     """The page with the window in its main landmark, the rules that place
     its controls at the end of its style sheet and its caption as the
     page's title, as the program gives them; and the names of the loader
-    (its preload link and its element) and of the module (its preload
-    link)."""
+    and of the module, which the page's script asks for together."""
     with open(description_path, encoding="utf-8") as f:
         _, markup, rules, title = window.window(f.read())
     page = _one(page, "<main></main>", "<main>" + markup + "</main>", "the window")
@@ -51,9 +49,7 @@ def _with_window(page, description_path, loader, module):
                 rules.replace("\n", "\n  ") + "\n</style>", "the window's places")
     page = _one(page, "<title></title>", "<title>%s</title>" % title.replace("&", "&amp;").replace("<", "&lt;"),
                 "the title")
-    if page.count('"fibreid.js"') != 2:
-        sys.exit("the page does not name the loader twice (its preload link and its element)")
-    page = page.replace('"fibreid.js"', json.dumps(loader))
+    page = _one(page, '"fibreid.js"', json.dumps(loader), "the loader's name")
     return _one(page, '"fibreid.wasm"', json.dumps(module), "the module's name")
 
 

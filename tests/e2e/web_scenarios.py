@@ -146,11 +146,11 @@ def press_before_the_program_runs_opens_the_first_box(ctx):
 
 
 @scenario("page")
-def loader_and_module_asked_for_from_the_first_bytes(ctx):
-    """The page asks for the module from its first bytes, not once the
-    loader has come and run (one request's latency after another): with
-    the loader held back at the server too, the module is asked for while
-    the page shows its window, and the program runs once both come."""
+def loader_and_module_asked_for_together(ctx):
+    """The page asks for the module with the loader, not once the loader
+    has come and run (one request's latency after another): with the loader
+    held back at the server too, the module is asked for while the page
+    shows its window, and the program runs once both come."""
     drv = ctx.start()
     drv.start_held(loader=True)
     found = drv.wait_until("the module to be asked for while the loader is held back", drv.module_asked_for, 10)

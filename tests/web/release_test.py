@@ -18,9 +18,8 @@ import checker
 WRITER = WORKER = None
 INPUTS = {
     "page": '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<title></title>\n'
-            '<link rel="preload" href="fibreid.js"><link rel="preload" href="fibreid.wasm">\n'
             '<style>p {}</style>\n</head>\n'
-            '<body>\n<main></main>\n<script>add("fibreid.js");</script>\n</body>\n</html>\n',
+            '<body>\n<main></main>\n<script>add("fibreid.js", "fibreid.wasm");</script>\n</body>\n</html>\n',
     "form": "object F: TForm1\n  Caption = 'F'\n  object B: TButton\n    Caption = 'Go'\n  end\nend\n",
     "loader.js": "console.log(1);\n", "module": "\0asm", "manifest": "{}\n",
     "icons/a.png": "icon", "icons/b.png": "other icon"}
