@@ -1,6 +1,6 @@
 """Medians of the benchmark's runs and the program-to-baseline ratios.
 
-    summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL [GOAL]
+    summarize.py RESULTS PROGRAM_LABEL BASELINE_LABEL [GOAL [KEY,...]]
     summarize.py RESULTS LABEL -
 
 The second form gives the medians of one label's runs alone.
@@ -8,7 +8,8 @@ The second form gives the medians of one label's runs alone.
 RESULTS holds one line per run, "LABEL key=value ...", as firstpaint prints
 them (or "LABEL failed"), in rounds: the n-th run of one label was made in
 the same round as the n-th of another. The rows shown are the keys the runs
-have. GOAL is the highest ratio that meets the goal (default 1.10).
+have. GOAL is the highest ratio that meets the goal (default 1.10); KEYs
+name the figures it is for (default first paint and peak RSS).
 
 For the figures with a goal it also gives the paired ratio: the median of
 each round's own ratio (the program's run over the baseline's of the same
@@ -100,6 +101,7 @@ def main():
     if baseline == "-":
         return alone(path, program)
     goal = float(sys.argv[4]) if len(sys.argv) > 4 else GOAL
+    goals = set(sys.argv[5].split(",")) if len(sys.argv) > 5 else GOALS
     runs, rounds, failed, floor = read(path, [program, baseline])
     if not runs[program] or not runs[baseline]:
         print("no successful runs to compare")
@@ -114,12 +116,12 @@ def main():
         medians, cells = zip(*(cell(runs[label], key) for label in (program, baseline)))
         ratio = medians[0] / medians[1] if medians[1] else float("nan")
         mark = ""
-        if key in GOALS:
+        if key in goals:
             mark = "  ok" if ratio <= goal else f"  over the {goal:.2f} goal"
             over = over or ratio > goal
         print(f"{title:38}{cells[0]:>22}{cells[1]:>22}{ratio:8.3f}{mark}")
     for key, title in ROWS:
-        if key not in GOALS or key not in runs[program][0]:
+        if key not in goals or key not in runs[program][0]:
             continue
         found = paired(rounds[program], rounds[baseline], key)
         if not found:

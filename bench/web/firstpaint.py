@@ -12,6 +12,9 @@ compresses them.
 
     firstpaint.py SITE_DIR N RESULTS
 
+BENCH_WAYS (names of WAYS, space-separated) makes the loads only those
+ways, for a shorter run of the figures needed.
+
 Makes N rounds at least, after one warm-up load of each page in each way
 that is not counted. A round loads each page once each way, in an order that
 turns from round to round, so that no page always follows another. It goes
@@ -21,8 +24,10 @@ to each other page, each way, is known well enough: that median's 25th to
 (summarize.py), or it has made 4 N rounds. Writes one line per
 load to RESULTS, in rounds, "LABEL key=value ..." (or "LABEL failed"), as
 summarize.py reads them; LABEL is the page and the way, such as
-"fibreid:clocked" or "floor:cpu6", and "press" for the program's page
-pressed:
+"fibreid:clocked" or "floor:cpu6", "press" for the program's page
+pressed, and "noworker" (clocked only) for the program's page with the
+registration of its service worker left out, whose renderer's memory is the
+page's own without the worker's:
   paint_ms   navigation start to the first contentful paint (the panel
              appears whole: no page shows anything before it), as the
              page's paint timing has it
@@ -97,9 +102,16 @@ WAYS = {
     "slow4g": {"network": SLOW_4G, "cpu": 4},
     "slow4g-gzip": {"network": SLOW_4G, "cpu": 4, "compress": True},
 }
+if os.environ.get("BENCH_WAYS"):
+    WAYS = {way: WAYS[way] for way in os.environ["BENCH_WAYS"].split()}
 PAGES = ("fibreid", "baseline", "floor")
 # The program's page with a press of its button, whose answer is timed.
 PRESS = "press"
+# The program's page without its service worker, and the ways it is loaded:
+# Chromium runs the worker in the page's renderer process, so that its cost
+# is in the program's rss_kb; this page's is the rest.
+NOWORKER = "noworker"
+NOWORKER_WAYS = ("clocked",)
 # Only these ways decide when there are rounds enough; the others are
 # reported with their spread.
 DECIDING = ("clocked", "unclocked")
@@ -126,6 +138,8 @@ def unsure(rounds):
     """Whether any of the program's paired ratios of first paint is not yet
     known well enough."""
     for way in DECIDING:
+        if way not in WAYS:
+            continue
         for other in PAGES[1:]:
             found = paired(rounds["fibreid:" + way], rounds[other + ":" + way], "paint_ms")
             if not found or found[3] - found[2] >= SURE:
@@ -184,6 +198,15 @@ def measure(url, way, press=False):
         return values
 
 
+def without_worker(page):
+    """The program's page without the script that registers its service
+    worker; the policy's hash of each other script still holds."""
+    scripts = [m for m in re.finditer(r"<script>(.*?)</script>\n?", page, re.S) if "serviceWorker" in m[1]]
+    if len(scripts) != 1:
+        sys.exit("the program's page has no single script that registers its service worker")
+    return page[:scripts[0].start()] + page[scripts[0].end():]
+
+
 def main():
     site, n, results = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     here = os.path.dirname(os.path.abspath(__file__))
@@ -193,10 +216,10 @@ def main():
         # The bare page is the program's head with the panel written out in
         # its body instead of the script that holds the loader and the module.
         with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
-            page = f.read()
+            built = f.read()
         # Its security policy goes: it allows the program's own inline
         # script and style alone, not the bare page's inline places.
-        head = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", page[:page.index("<body>")])
+        head = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", built[:built.index("<body>")])
         bare = head + page(os.path.join(here, "baseline.html"))
         os.makedirs(os.path.join(root, "baseline"))
         with open(os.path.join(root, "baseline", "index.html"), "w", encoding="utf-8") as f:
@@ -204,24 +227,27 @@ def main():
         os.makedirs(os.path.join(root, "floor"))
         with open(os.path.join(root, "floor", "index.html"), "w", encoding="utf-8") as f:
             f.write(page(os.path.join(here, "floor.html")))
-        labels = PAGES + (PRESS,)
-        orders = list(itertools.permutations(labels))
+        shutil.copytree(site, os.path.join(root, NOWORKER))
+        with open(os.path.join(root, NOWORKER, "index.html"), "w", encoding="utf-8") as f:
+            f.write(without_worker(built))
+        labels = {way: PAGES + (PRESS,) + ((NOWORKER,) if way in NOWORKER_WAYS else ()) for way in WAYS}
+        orders = {way: list(itertools.permutations(labels[way])) for way in WAYS}
         with Site(root) as plain, Site(root, compress=True) as compressing, open(results, "w") as out:
             def load(label, way):
                 server = compressing if WAYS[way].get("compress") else plain
                 page = "fibreid" if label == PRESS else label
                 return measure(server.url + page + "/", way, press=label == PRESS)
             for way in WAYS:  # warm-up, not counted
-                for label in labels:
+                for label in labels[way]:
                     load(label, way)
-            rounds = {label + ":" + way: [] for label in labels for way in WAYS}
+            rounds = {label + ":" + way: [] for way in WAYS for label in labels[way]}
             i = 0
             # Checked after whole steps of rounds only.
             while i < n or (i < 4 * n and ((i - n) % MORE or unsure(rounds))):
                 ways = list(WAYS)
                 ways = ways[i % len(ways):] + ways[:i % len(ways)]
                 for way in ways:
-                    for label in orders[i % len(orders)]:
+                    for label in orders[way][i % len(orders[way])]:
                         name = label + ":" + way
                         try:
                             values = load(label, way)
